@@ -1,0 +1,702 @@
+#include "dataset.h"
+
+#include "dberror.h"
+#include "formats.h"
+#include "transaction.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+
+namespace vx::data {
+
+namespace {
+
+bool isNumberKind(ColumnInfo::Kind k)
+{
+    return k == ColumnInfo::Kind::Integer || k == ColumnInfo::Kind::BigInt || k == ColumnInfo::Kind::Numeric
+        || k == ColumnInfo::Kind::Double;
+}
+
+bool isTextKind(ColumnInfo::Kind k)
+{
+    return k == ColumnInfo::Kind::Text || k == ColumnInfo::Kind::TextBlob;
+}
+
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool isNumber(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isNullValue(a) || isNullValue(b))
+        return isNullValue(a) && isNullValue(b);
+    if (isNumber(a) && isNumber(b))
+        return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
+    return a == b;
+}
+
+const ColumnInfo kNoColumn{};
+
+} // namespace
+
+DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent), name_(name)
+{
+    setObjectName(name);
+}
+
+DataSet::~DataSet()
+{
+    if (master_) {
+        auto& ds = master_->details_;
+        ds.erase(std::remove(ds.begin(), ds.end(), this), ds.end());
+    }
+    for (DataSet* d : details_)
+        d->master_ = nullptr;
+}
+
+void DataSet::setTransaction(Transaction* tr)
+{
+    tr_ = tr;
+    for (auto* q : {select_.get(), insert_.get(), update_.get(), delete_.get(), refresh_.get()})
+        if (q && tr)
+            q->setTransaction(*tr);
+}
+
+void DataSet::setSelectSql(const QString& sql) { selectSql_ = sql; select_.reset(); }
+void DataSet::setInsertSql(const QString& sql) { insertSql_ = sql; insert_.reset(); }
+void DataSet::setUpdateSql(const QString& sql) { updateSql_ = sql; update_.reset(); }
+void DataSet::setDeleteSql(const QString& sql) { deleteSql_ = sql; delete_.reset(); }
+void DataSet::setRefreshSql(const QString& sql) { refreshSql_ = sql; refresh_.reset(); }
+QString DataSet::selectSql() const { return selectSql_; }
+
+void DataSet::setParam(const QString& name, const QVariant& value) { params_.insert(name.toUpper(), value); }
+QVariant DataSet::param(const QString& name) const { return params_.value(name.toUpper()); }
+
+QStringList DataSet::paramNames()
+{
+    QStringList names;
+    Query::parseParams(selectSql_, &names);
+    names.removeDuplicates();
+    return names;
+}
+
+void DataSet::setMaster(DataSet* master)
+{
+    if (master_) {
+        auto& ds = master_->details_;
+        ds.erase(std::remove(ds.begin(), ds.end(), this), ds.end());
+    }
+    master_ = master;
+    if (master_)
+        master_->details_.push_back(this);
+}
+
+void DataSet::setDisplayFormat(const QString& column, const QString& fmt) { displayFormats_.insert(column.toUpper(), fmt); }
+void DataSet::setEditFormat(const QString& column, const QString& fmt) { editFormats_.insert(column.toUpper(), fmt); }
+QString DataSet::displayFormat(const QString& column) const { return displayFormats_.value(column.toUpper()); }
+QString DataSet::editFormat(const QString& column) const
+{
+    const QString key = column.toUpper();
+    return editFormats_.contains(key) ? editFormats_.value(key) : displayFormats_.value(key);
+}
+void DataSet::setDefault(const QString& column, const QVariant& value) { defaults_.insert(column.toUpper(), value); }
+
+void DataSet::requireOpen() const
+{
+    if (state_ == State::Inactive)
+        throw DbError(QStringLiteral("El conjunto de datos %1 no está abierto.").arg(name_));
+}
+
+void DataSet::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void DataSet::open()
+{
+    if (isOpen())
+        return;
+    if (!tr_)
+        throw DbError(QStringLiteral("El conjunto de datos %1 no tiene transacción.").arg(name_));
+    if (!select_)
+        select_ = std::make_unique<Query>(*tr_, selectSql_);
+    Query& q = *select_;
+    q.prepare();
+    for (const QString& name : q.paramNames()) {
+        if (params_.contains(name))
+            q.setParam(name, params_.value(name));
+        else if (master_ && master_->isOpen() && master_->hasColumn(name))
+            q.setParam(name, master_->value(name));
+        else
+            q.setParam(name, QVariant());
+    }
+    q.execute();
+    rows_.clear();
+    columns_.clear();
+    columnIndex_.clear();
+    const int n = q.columnCount();
+    columns_.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        columns_.push_back(q.column(i));
+        const QString key = q.column(i).name.toUpper();
+        if (!columnIndex_.contains(key))
+            columnIndex_.insert(key, i);
+    }
+    while (q.next())
+        rows_.push_back(Row{q.row()});
+    applyFilter();
+    current_ = visible_.empty() ? -1 : 0;
+    buffer_.clear();
+    oldBuffer_.clear();
+    insertedAt_ = -1;
+    setState(State::Browse);
+    emit opened();
+    emit rowsReset();
+    emit currentRowChanged(current_);
+    masterScrolled();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    if (!isOpen())
+        return;
+    if (select_)
+        select_->close();
+    rows_.clear();
+    visible_.clear();
+    buffer_.clear();
+    oldBuffer_.clear();
+    current_ = -1;
+    insertedAt_ = -1;
+    setState(State::Inactive);
+    for (DataSet* d : details_)
+        d->close();
+    emit closed();
+    emit rowsReset();
+}
+
+void DataSet::reopen()
+{
+    const int keep = current_;
+    if (isOpen())
+        close();
+    open();
+    if (keep > 0 && keep < int(visible_.size()))
+        setCurrentRow(keep);
+}
+
+int DataSet::rowCount() const { return int(visible_.size()); }
+
+void DataSet::setCurrentRow(int row)
+{
+    requireOpen();
+    if (row < 0 || row >= rowCount() || row == current_)
+        return;
+    if (isEditing() && !post())
+        return;
+    current_ = row;
+    emit currentRowChanged(current_);
+    masterScrolled();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::first() { setCurrentRow(0); }
+void DataSet::last() { setCurrentRow(rowCount() - 1); }
+
+bool DataSet::next()
+{
+    if (current_ + 1 >= rowCount())
+        return false;
+    setCurrentRow(current_ + 1);
+    return true;
+}
+
+bool DataSet::prior()
+{
+    if (current_ <= 0)
+        return false;
+    setCurrentRow(current_ - 1);
+    return true;
+}
+
+int DataSet::columnCount() const { return int(columns_.size()); }
+QString DataSet::columnName(int i) const { return columns_.at(size_t(i)).name; }
+int DataSet::columnIndex(const QString& name) const { return columnIndex_.value(name.toUpper(), -1); }
+const ColumnInfo& DataSet::column(int i) const { return columns_.at(size_t(i)); }
+const ColumnInfo& DataSet::column(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? kNoColumn : columns_[size_t(i)];
+}
+
+QVariant DataSet::value(const QString& column) const
+{
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    if (current_ < 0)
+        return {};
+    if (isEditing())
+        return buffer_[size_t(col)];
+    return rows_[size_t(visible_[size_t(current_)])].values[size_t(col)];
+}
+
+QVariant DataSet::value(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return {};
+    if (row == current_ && isEditing())
+        return buffer_[size_t(col)];
+    return rows_[size_t(visible_[size_t(row)])].values[size_t(col)];
+}
+
+QVariant DataSet::oldValue(const QString& column) const
+{
+    const int col = columnIndex(column);
+    if (col < 0 || current_ < 0)
+        return {};
+    if (isEditing())
+        return oldBuffer_[size_t(col)];
+    return rows_[size_t(visible_[size_t(current_)])].values[size_t(col)];
+}
+
+QVariant DataSet::coerce(int col, const QVariant& v) const
+{
+    // A data-bound text left empty is stored as NULL.
+    if (isTextKind(columns_[size_t(col)].kind) && v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return {};
+    return v;
+}
+
+void DataSet::setValue(const QString& column, const QVariant& value)
+{
+    requireOpen();
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    if (!isEditing())
+        edit();
+    buffer_[size_t(col)] = coerce(col, value);
+    emit rowChanged(current_);
+}
+
+QString DataSet::displayText(int row, int col) const
+{
+    return formatValue(value(row, col), displayFormat(columnName(col)));
+}
+
+QString DataSet::displayText(const QString& column) const
+{
+    return formatValue(value(column), displayFormat(column));
+}
+
+QString DataSet::editText(const QString& column) const
+{
+    return formatValue(value(column), editFormat(column));
+}
+
+void DataSet::setText(const QString& column, const QString& text)
+{
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    const ColumnInfo& c = columns_[size_t(col)];
+    const QString t = text.trimmed();
+    if (t.isEmpty() && !isTextKind(c.kind)) {
+        setValue(column, QVariant());
+        return;
+    }
+    auto fail = [&](const QString& what) {
+        throw DbError(QStringLiteral("\"%1\" no es %2 válido.").arg(text, what));
+    };
+    QVariant v;
+    bool ok = true;
+    switch (c.kind) {
+    case ColumnInfo::Kind::Integer:
+    case ColumnInfo::Kind::BigInt: {
+        QString s = t;
+        s.remove(QLatin1Char(','));
+        const double x = s.toDouble(&ok);
+        if (!ok || x != std::floor(x))
+            fail(QStringLiteral("un número entero"));
+        v = c.kind == ColumnInfo::Kind::Integer ? QVariant(int(x)) : QVariant(qlonglong(x));
+        break;
+    }
+    case ColumnInfo::Kind::Numeric:
+    case ColumnInfo::Kind::Double: {
+        QString s = t;
+        s.remove(QLatin1Char(','));
+        const double x = s.toDouble(&ok);
+        if (!ok || !std::isfinite(x))
+            fail(QStringLiteral("un número"));
+        v = x;
+        break;
+    }
+    case ColumnInfo::Kind::Date: {
+        QDate d;
+        for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd/MM/yyyy", "yyyy-MM-dd"}) {
+            d = QDate::fromString(t, QLatin1String(f));
+            if (d.isValid())
+                break;
+        }
+        if (!d.isValid())
+            fail(QStringLiteral("una fecha"));
+        v = d;
+        break;
+    }
+    case ColumnInfo::Kind::Time: {
+        QTime tm;
+        for (const char* f : {"hh:mm", "h:mm", "hh:mm:ss"}) {
+            tm = QTime::fromString(t, QLatin1String(f));
+            if (tm.isValid())
+                break;
+        }
+        if (!tm.isValid())
+            fail(QStringLiteral("una hora"));
+        v = tm;
+        break;
+    }
+    case ColumnInfo::Kind::Timestamp: {
+        QString s = t;
+        s.replace(QLatin1String("a.m."), QLatin1String("AM"), Qt::CaseInsensitive);
+        s.replace(QLatin1String("p.m."), QLatin1String("PM"), Qt::CaseInsensitive);
+        QDateTime dt;
+        for (const char* f : {"dd.MM.yyyy hh:mm AP", "dd.MM.yyyy h:mm AP", "dd.MM.yyyy hh:mm", "dd.MM.yyyy hh:mm:ss",
+                              "dd.MM.yyyy"}) {
+            dt = QDateTime::fromString(s, QLatin1String(f));
+            if (dt.isValid())
+                break;
+        }
+        if (!dt.isValid())
+            fail(QStringLiteral("una fecha y hora"));
+        v = dt;
+        break;
+    }
+    case ColumnInfo::Kind::Text:
+        if (c.charLength > 0 && text.size() > c.charLength)
+            throw DbError(QStringLiteral("El texto no cabe en el campo: admite %1 caracteres.").arg(c.charLength));
+        v = text;
+        break;
+    default:
+        v = text;
+        break;
+    }
+    setValue(column, v);
+}
+
+void DataSet::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (current_ < 0) {
+        insert();
+        return;
+    }
+    buffer_ = rows_[size_t(visible_[size_t(current_)])].values;
+    oldBuffer_ = buffer_;
+    setState(State::Edit);
+}
+
+void DataSet::newRow(int at)
+{
+    buffer_.assign(columns_.size(), QVariant());
+    for (auto it = defaults_.cbegin(); it != defaults_.cend(); ++it) {
+        const int col = columnIndex(it.key());
+        if (col >= 0)
+            buffer_[size_t(col)] = it.value();
+    }
+    oldBuffer_.assign(columns_.size(), QVariant());
+    // A placeholder row, so that grids show the new line where it is typed.
+    rows_.push_back(Row{buffer_});
+    insertedAt_ = int(rows_.size()) - 1;
+    visible_.insert(visible_.begin() + at, insertedAt_);
+    current_ = at;
+    setState(State::Insert);
+    emit rowInserted(at);
+    emit currentRowChanged(current_);
+    if (onNewRecord)
+        onNewRecord(*this);
+}
+
+void DataSet::insert()
+{
+    requireOpen();
+    if (isEditing() && !post())
+        return;
+    newRow(current_ < 0 ? 0 : current_);
+}
+
+void DataSet::append()
+{
+    requireOpen();
+    if (isEditing() && !post())
+        return;
+    newRow(rowCount());
+}
+
+void DataSet::fillParams(Query& q, const std::vector<QVariant>& values, const std::vector<QVariant>& oldValues) const
+{
+    for (const QString& name : q.paramNames()) {
+        const int col = columnIndex(name);
+        if (col >= 0) {
+            q.setParam(name, values[size_t(col)]);
+            continue;
+        }
+        if (name.startsWith(QLatin1String("OLD_"))) {
+            const int oldCol = columnIndex(name.mid(4));
+            if (oldCol >= 0) {
+                q.setParam(name, oldValues[size_t(oldCol)]);
+                continue;
+            }
+        }
+        if (params_.contains(name))
+            q.setParam(name, params_.value(name));
+        else if (master_ && master_->isOpen() && master_->hasColumn(name))
+            q.setParam(name, master_->value(name));
+        else
+            q.setParam(name, QVariant());
+    }
+}
+
+void DataSet::runRefresh(std::vector<QVariant>& values)
+{
+    if (refreshSql_.isEmpty())
+        return;
+    if (!refresh_)
+        refresh_ = std::make_unique<Query>(*tr_, refreshSql_);
+    refresh_->prepare();
+    // After a post the row's key is what was just stored.
+    fillParams(*refresh_, values, values);
+    refresh_->execute();
+    if (refresh_->next()) {
+        for (int i = 0; i < refresh_->columnCount(); ++i) {
+            const int col = columnIndex(refresh_->column(i).name);
+            if (col >= 0)
+                values[size_t(col)] = refresh_->value(i);
+        }
+    }
+    refresh_->close();
+}
+
+bool DataSet::post()
+{
+    requireOpen();
+    if (!isEditing())
+        return true;
+    if (beforePost && !beforePost(*this))
+        return false;
+    const bool inserting = state_ == State::Insert;
+    const QString& sql = inserting ? insertSql_ : updateSql_;
+    if (sql.isEmpty())
+        throw DbError(QStringLiteral("El conjunto de datos %1 no permite guardar cambios.").arg(name_));
+    auto& q = inserting ? insert_ : update_;
+    if (!q)
+        q = std::make_unique<Query>(*tr_, sql);
+    q->prepare();
+    fillParams(*q, buffer_, oldBuffer_);
+    q->execute();
+    std::vector<QVariant> values = buffer_;
+    runRefresh(values);
+    rows_[size_t(visible_[size_t(current_)])].values = std::move(values);
+    buffer_.clear();
+    oldBuffer_.clear();
+    insertedAt_ = -1;
+    setState(State::Browse);
+    emit rowChanged(current_);
+    if (afterPost)
+        afterPost(*this);
+    masterScrolled();
+    return true;
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    if (state_ == State::Insert) {
+        const int at = current_;
+        visible_.erase(visible_.begin() + at);
+        rows_.erase(rows_.begin() + insertedAt_);
+        insertedAt_ = -1;
+        buffer_.clear();
+        oldBuffer_.clear();
+        current_ = std::min(at, rowCount() - 1);
+        setState(State::Browse);
+        emit rowRemoved(at);
+        emit currentRowChanged(current_);
+        masterScrolled();
+        return;
+    }
+    buffer_.clear();
+    oldBuffer_.clear();
+    setState(State::Browse);
+    emit rowChanged(current_);
+}
+
+bool DataSet::remove()
+{
+    requireOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    if (current_ < 0)
+        return false;
+    if (beforeDelete && !beforeDelete(*this))
+        return false;
+    if (deleteSql_.isEmpty())
+        throw DbError(QStringLiteral("El conjunto de datos %1 no permite borrar.").arg(name_));
+    if (!delete_)
+        delete_ = std::make_unique<Query>(*tr_, deleteSql_);
+    delete_->prepare();
+    const int rowIndex = visible_[size_t(current_)];
+    const auto& values = rows_[size_t(rowIndex)].values;
+    fillParams(*delete_, values, values);
+    delete_->execute();
+    const int at = current_;
+    rows_.erase(rows_.begin() + rowIndex);
+    visible_.erase(visible_.begin() + at);
+    for (int& v : visible_)
+        if (v > rowIndex)
+            --v;
+    current_ = std::min(at, rowCount() - 1);
+    emit rowRemoved(at);
+    emit currentRowChanged(current_);
+    masterScrolled();
+    if (afterScroll)
+        afterScroll(*this);
+    return true;
+}
+
+bool DataSet::locate(const QString& column, const QVariant& value)
+{
+    requireOpen();
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    for (int r = 0; r < rowCount(); ++r) {
+        if (sameValue(rows_[size_t(visible_[size_t(r)])].values[size_t(col)], value)) {
+            if (r == current_)
+                return true;
+            setCurrentRow(r);
+            return current_ == r;
+        }
+    }
+    return false;
+}
+
+void DataSet::sort(const QString& column, bool ascending)
+{
+    const int col = columnIndex(column);
+    if (col < 0)
+        throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    sort(col, ascending);
+}
+
+void DataSet::sort(int col, bool ascending)
+{
+    requireOpen();
+    if (isEditing() && !post())
+        return;
+    const int keepRow = current_ >= 0 ? visible_[size_t(current_)] : -1;
+    const ColumnInfo::Kind kind = columns_.at(size_t(col)).kind;
+    // NULLs come first going up and last going down.
+    auto ordered = [&](int a, int b, auto less) {
+        const QVariant& va = rows_[size_t(a)].values[size_t(col)];
+        const QVariant& vb = rows_[size_t(b)].values[size_t(col)];
+        const bool na = isNullValue(va), nb = isNullValue(vb);
+        if (na || nb)
+            return ascending ? (na && !nb) : (nb && !na);
+        return ascending ? less(va, vb, a, b) : less(vb, va, b, a);
+    };
+    if (isTextKind(kind)) {
+        // Keys computed once: comparing Spanish text by collation per pair is too slow.
+        QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(rows_.size());
+        for (const Row& r : rows_)
+            keys.push_back(collator.sortKey(r.values[size_t(col)].toString()));
+        std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+            return ordered(a, b, [&](const QVariant&, const QVariant&, int x, int y) {
+                return keys[size_t(x)].compare(keys[size_t(y)]) < 0;
+            });
+        });
+    } else if (isNumberKind(kind)) {
+        std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+            return ordered(a, b, [](const QVariant& x, const QVariant& y, int, int) { return x.toDouble() < y.toDouble(); });
+        });
+    } else {
+        std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
+            return ordered(a, b, [](const QVariant& x, const QVariant& y, int, int) {
+                return QVariant::compare(x, y) == QPartialOrdering::Less;
+            });
+        });
+    }
+    if (keepRow >= 0)
+        current_ = int(std::find(visible_.begin(), visible_.end(), keepRow) - visible_.begin());
+    emit rowsReset();
+    emit currentRowChanged(current_);
+}
+
+void DataSet::applyFilter()
+{
+    visible_.resize(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i)
+        visible_[size_t(i)] = i;
+    if (!filter_)
+        return;
+    // The predicate reads rows by shown index, so it sees every row first.
+    std::vector<int> kept;
+    kept.reserve(rows_.size());
+    for (int i = 0; i < int(visible_.size()); ++i)
+        if (filter_(*this, i))
+            kept.push_back(visible_[size_t(i)]);
+    visible_ = std::move(kept);
+}
+
+void DataSet::setRowFilter(std::function<bool(const DataSet&, int)> accept)
+{
+    if (isEditing() && !post())
+        return;
+    filter_ = std::move(accept);
+    if (!isOpen())
+        return;
+    applyFilter();
+    current_ = visible_.empty() ? -1 : 0;
+    emit rowsReset();
+    emit currentRowChanged(current_);
+    masterScrolled();
+}
+
+void DataSet::clearRowFilter() { setRowFilter({}); }
+
+void DataSet::masterScrolled()
+{
+    // A detail follows its master's row and starts again at its own first row.
+    for (DataSet* d : details_) {
+        if (d->isOpen()) {
+            d->close();
+            d->open();
+        }
+    }
+}
+
+} // namespace vx::data

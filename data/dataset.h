@@ -1,0 +1,167 @@
+#pragma once
+
+#include "query.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vx::data {
+
+class Transaction;
+
+// The rows a window reads and writes: a select with named parameters and,
+// where the window writes, insert, update, delete and re-read statements whose
+// parameters are the row's columns by name (the value a column had before the
+// edit as OLD_ + column). All rows are fetched when the data set opens; sort
+// and locate work on them in memory.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    explicit DataSet(const QString& name, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setTransaction(Transaction* tr);
+    Transaction* transaction() const { return tr_; }
+
+    void setSelectSql(const QString& sql);
+    void setInsertSql(const QString& sql);
+    void setUpdateSql(const QString& sql);
+    void setDeleteSql(const QString& sql);
+    void setRefreshSql(const QString& sql);
+    QString selectSql() const;
+
+    // Parameters of the select; a detail takes the rest from its master.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    QStringList paramNames();
+
+    // A detail takes its select parameters from the master's current row by
+    // name and is re-read whenever the master's current row changes.
+    void setMaster(DataSet* master);
+    DataSet* master() const { return master_; }
+
+    // Column properties. Formats use the patterns of formats.h.
+    void setDisplayFormat(const QString& column, const QString& fmt);
+    void setEditFormat(const QString& column, const QString& fmt);
+    QString displayFormat(const QString& column) const;
+    QString editFormat(const QString& column) const;
+    // Applied to a new row the moment insert() or append() creates it.
+    void setDefault(const QString& column, const QVariant& value);
+
+    // Handlers that may refuse silently by returning false: the row stays as
+    // it was, in editing or inserting, and nothing reaches the server.
+    std::function<bool(DataSet&)> beforePost;
+    std::function<bool(DataSet&)> beforeDelete;
+    // Runs after a new row got its defaults (as a window's OnNewRecord).
+    std::function<void(DataSet&)> onNewRecord;
+    std::function<void(DataSet&)> afterPost;
+    std::function<void(DataSet&)> afterScroll;
+
+    void open();
+    void close();
+    // Re-read: close when open, run the select again; the current row keeps
+    // its index when it still exists.
+    void reopen();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0; }
+    int currentRow() const { return current_; }  // -1 when empty
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    bool next();  // false at the last row
+    bool prior();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    int columnIndex(const QString& name) const;  // -1 when absent
+    const ColumnInfo& column(int i) const;
+    const ColumnInfo& column(const QString& name) const;
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+
+    QVariant value(const QString& column) const;  // current row (edit buffer when editing)
+    QVariant value(int row, int col) const;
+    bool isNull(const QString& column) const { return !value(column).isValid(); }
+    // Starts editing when browsing. An empty text on a text column is NULL.
+    void setValue(const QString& column, const QVariant& value);
+    // The value the column had before the edit began (the OLD_ parameters).
+    QVariant oldValue(const QString& column) const;
+
+    QString displayText(int row, int col) const;
+    QString displayText(const QString& column) const;
+    QString editText(const QString& column) const;
+    // Parses text typed in a data-bound field by the column's type; throws
+    // DbError with a Spanish message when it is not valid for the column.
+    void setText(const QString& column, const QString& text);
+
+    void edit();
+    void insert();  // new row before the current one
+    void append();  // new row at the end
+    // Returns false when beforePost refused; throws DbError on a server error,
+    // leaving the row in editing with what was typed.
+    bool post();
+    void cancel();
+    bool remove();  // false when beforeDelete refused
+
+    bool locate(const QString& column, const QVariant& value);
+    void sort(const QString& column, bool ascending);
+    void sort(int col, bool ascending);
+
+    // For the grid: rows shown after a filter (all rows when none).
+    void setRowFilter(std::function<bool(const DataSet&, int row)> accept);
+    void clearRowFilter();
+    bool hasRowFilter() const { return bool(filter_); }
+
+signals:
+    void opened();
+    void closed();
+    void rowsReset();              // rows replaced, sorted or filtered
+    void currentRowChanged(int row);
+    void rowChanged(int row);      // values of one row changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void stateChanged(vx::data::DataSet::State state);
+
+private:
+    struct Row { std::vector<QVariant> values; };
+    void requireOpen() const;
+    void fillParams(Query& q, const std::vector<QVariant>& values,
+                    const std::vector<QVariant>& oldValues) const;
+    void runRefresh(std::vector<QVariant>& values);
+    void masterScrolled();
+    void applyFilter();
+    void setState(State s);
+    void newRow(int at);
+    QVariant coerce(int col, const QVariant& v) const;
+
+    QString name_;
+    Transaction* tr_ = nullptr;
+    std::unique_ptr<Query> select_, insert_, update_, delete_, refresh_;
+    QString selectSql_, insertSql_, updateSql_, deleteSql_, refreshSql_;
+    QHash<QString, QVariant> params_;
+    DataSet* master_ = nullptr;
+    QHash<QString, QString> displayFormats_, editFormats_;
+    QHash<QString, QVariant> defaults_;
+    std::vector<ColumnInfo> columns_;
+    QHash<QString, int> columnIndex_;
+    std::vector<Row> rows_;       // all fetched rows
+    std::vector<int> visible_;    // indexes into rows_ in shown order
+    std::function<bool(const DataSet&, int)> filter_;
+    int current_ = -1;            // index into visible_
+    State state_ = State::Inactive;
+    std::vector<QVariant> buffer_, oldBuffer_;
+    int insertedAt_ = -1;
+    std::vector<DataSet*> details_;
+};
+
+} // namespace vx::data

@@ -1,0 +1,52 @@
+#pragma once
+// Private helpers over the Firebird OO API, shared by the data layer's sources.
+
+#include "dberror.h"
+
+#include <firebird/Interface.h>
+#include <QString>
+#include <type_traits>
+#include <utility>
+
+namespace vx::data::fb {
+
+Firebird::IMaster* master();
+Firebird::IUtil* util();
+QString formatStatus(const Firebird::IStatus* status);
+
+// Runs f(ThrowStatusWrapper*) and turns a Firebird failure into DbError with
+// the full message text.
+template <class F>
+auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullptr)))
+{
+    Firebird::ThrowStatusWrapper status(master()->getStatus());
+    try {
+        if constexpr (std::is_void_v<decltype(f(&status))>) {
+            f(&status);
+            status.dispose();
+        } else {
+            auto result = f(&status);
+            status.dispose();
+            return result;
+        }
+    } catch (const Firebird::FbException& e) {
+        const Firebird::IStatus* s = e.getStatus();
+        const intptr_t* errors = s->getErrors();
+        int code = (errors && errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
+        QString text = formatStatus(s);
+        status.dispose();
+        throw DbError(text, code);
+    }
+}
+
+// Releases a Firebird interface without letting a failure escape a destructor.
+template <class T>
+void release(T*& p)
+{
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
+}
+
+} // namespace vx::data::fb

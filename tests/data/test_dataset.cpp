@@ -1,0 +1,200 @@
+#include "freshdb.h"
+
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "data/query.h"
+
+#include <QSignalSpy>
+
+using namespace vx::data;
+
+// An order and its lines, as the editor's data sets use them.
+class DataSetTest : public FreshDb {
+protected:
+    void SetUp() override
+    {
+        FreshDb::SetUp();
+        ddl("CREATE TABLE ORDENES (ORDEN_ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(30), FOLIO NUMERIC(15,0))");
+        ddl("CREATE TABLE LINEAS (SERVICIO_ID INTEGER NOT NULL PRIMARY KEY, ORDEN_ID INTEGER, NOMBRE VARCHAR(10), "
+            "GEN_COT CHAR(1), IMPORTE NUMERIC(15,2), STAMP TIMESTAMP)");
+        ddl("CREATE TRIGGER LINEAS_STAMP FOR LINEAS BEFORE INSERT OR UPDATE AS BEGIN NEW.STAMP = '2020-01-02 03:04:05'; END");
+        ddl("INSERT INTO ORDENES VALUES (1, 'Zoe', 3)");
+        ddl("INSERT INTO ORDENES VALUES (2, 'Ángel', 1)");
+        ddl("INSERT INTO ORDENES VALUES (3, 'beto', 2)");
+        ddl("INSERT INTO LINEAS (SERVICIO_ID, ORDEN_ID, NOMBRE, GEN_COT) VALUES (10, 1, 'a', 'N')");
+        ddl("INSERT INTO LINEAS (SERVICIO_ID, ORDEN_ID, NOMBRE, GEN_COT) VALUES (11, 1, 'b', 'S')");
+        ddl("INSERT INTO LINEAS (SERVICIO_ID, ORDEN_ID, NOMBRE, GEN_COT) VALUES (20, 2, 'c', 'N')");
+        tr = std::make_unique<Transaction>(*db, QStringLiteral("trWriteOrden"));
+        tr->start();
+
+        orders = std::make_unique<DataSet>(QStringLiteral("dsOrdenes"));
+        orders->setTransaction(tr.get());
+        orders->setSelectSql(QStringLiteral("SELECT * FROM ORDENES ORDER BY ORDEN_ID"));
+
+        lines = std::make_unique<DataSet>(QStringLiteral("dsServicios"));
+        lines->setTransaction(tr.get());
+        lines->setMaster(orders.get());
+        lines->setSelectSql(QStringLiteral("SELECT * FROM LINEAS WHERE ORDEN_ID = :ORDEN_ID ORDER BY SERVICIO_ID"));
+        lines->setInsertSql(QStringLiteral("INSERT INTO LINEAS (SERVICIO_ID, ORDEN_ID, NOMBRE, GEN_COT, IMPORTE) "
+                                           "VALUES (:SERVICIO_ID, :ORDEN_ID, :NOMBRE, :GEN_COT, :IMPORTE)"));
+        lines->setUpdateSql(QStringLiteral("UPDATE LINEAS SET SERVICIO_ID = :SERVICIO_ID, NOMBRE = :NOMBRE, "
+                                           "IMPORTE = :IMPORTE WHERE SERVICIO_ID = :OLD_SERVICIO_ID"));
+        lines->setDeleteSql(QStringLiteral("DELETE FROM LINEAS WHERE SERVICIO_ID = :OLD_SERVICIO_ID"));
+        lines->setRefreshSql(QStringLiteral("SELECT * FROM LINEAS WHERE SERVICIO_ID = :SERVICIO_ID"));
+        lines->setDefault(QStringLiteral("GEN_COT"), QStringLiteral("N"));
+    }
+    void TearDown() override
+    {
+        lines.reset();
+        orders.reset();
+        tr.reset();
+        FreshDb::TearDown();
+    }
+    int count(const char* where)
+    {
+        return selectValue(*tr, QStringLiteral("SELECT COUNT(*) FROM LINEAS WHERE ") + QString::fromUtf8(where)).toInt();
+    }
+
+    std::unique_ptr<Transaction> tr;
+    std::unique_ptr<DataSet> orders, lines;
+};
+
+TEST_F(DataSetTest, DetailFollowsTheMastersCurrentRow)
+{
+    orders->open();
+    lines->open();
+    EXPECT_EQ(lines->rowCount(), 2);
+    orders->next();
+    EXPECT_EQ(lines->rowCount(), 1);
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("c"));
+    orders->next();
+    EXPECT_TRUE(lines->isEmpty());
+    EXPECT_EQ(lines->currentRow(), -1);
+}
+
+TEST_F(DataSetTest, NewRowGetsDefaultsAtOnceAndPostStoresAndReReads)
+{
+    orders->open();
+    lines->open();
+    QString seenAtCreation;
+    lines->onNewRecord = [&](DataSet& ds) { seenAtCreation = ds.value(QStringLiteral("GEN_COT")).toString(); };
+    lines->append();
+    EXPECT_EQ(seenAtCreation, QStringLiteral("N"));
+    EXPECT_EQ(lines->rowCount(), 3);
+    lines->setValue(QStringLiteral("SERVICIO_ID"), 12);
+    lines->setValue(QStringLiteral("ORDEN_ID"), 1);
+    lines->setValue(QStringLiteral("NOMBRE"), QString());  // empty text is stored as NULL
+    lines->setText(QStringLiteral("IMPORTE"), QStringLiteral("1,250.50"));
+    ASSERT_TRUE(lines->post());
+    EXPECT_EQ(lines->state(), DataSet::State::Browse);
+    EXPECT_EQ(count("SERVICIO_ID = 12 AND NOMBRE IS NULL AND GEN_COT = 'N' AND IMPORTE = 1250.50"), 1);
+    // The re-read brought back what the trigger wrote.
+    EXPECT_EQ(lines->value(QStringLiteral("STAMP")).toDateTime().date(), QDate(2020, 1, 2));
+    EXPECT_EQ(lines->displayText(QStringLiteral("IMPORTE")), QStringLiteral("1250.5"));
+    lines->setDisplayFormat(QStringLiteral("IMPORTE"), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(lines->displayText(QStringLiteral("IMPORTE")), QStringLiteral("1,250.50"));
+}
+
+TEST_F(DataSetTest, UpdateUsesTheOldKeyEvenWhenTheKeyChanges)
+{
+    orders->open();
+    lines->open();
+    lines->setValue(QStringLiteral("SERVICIO_ID"), 99);
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("nuevo"));
+    ASSERT_TRUE(lines->post());
+    EXPECT_EQ(count("SERVICIO_ID = 99 AND NOMBRE = 'nuevo'"), 1);
+    EXPECT_EQ(count("SERVICIO_ID = 10"), 0);
+}
+
+TEST_F(DataSetTest, RefusingHandlersLeaveTheRowAsItWas)
+{
+    orders->open();
+    lines->open();
+    lines->beforePost = [](DataSet& ds) { return ds.value(QStringLiteral("GEN_COT")).toString() != QStringLiteral("S"); };
+    lines->beforeDelete = lines->beforePost;
+    lines->next();  // the line already quoted
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("cambio"));
+    EXPECT_FALSE(lines->post());
+    EXPECT_EQ(lines->state(), DataSet::State::Edit);
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("cambio"));
+    lines->cancel();
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("b"));
+    EXPECT_FALSE(lines->remove());
+    EXPECT_EQ(count("SERVICIO_ID = 11 AND NOMBRE = 'b'"), 1);
+
+    lines->first();
+    EXPECT_TRUE(lines->remove());
+    EXPECT_EQ(count("SERVICIO_ID = 10"), 0);
+    EXPECT_EQ(lines->rowCount(), 1);
+}
+
+TEST_F(DataSetTest, ServerErrorOnPostKeepsWhatWasTyped)
+{
+    orders->open();
+    lines->open();
+    lines->append();
+    lines->setValue(QStringLiteral("SERVICIO_ID"), 10);  // duplicate key
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
+    EXPECT_THROW(lines->post(), DbError);
+    EXPECT_EQ(lines->state(), DataSet::State::Insert);
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("tecleado"));
+    lines->setValue(QStringLiteral("SERVICIO_ID"), 13);
+    EXPECT_TRUE(lines->post());
+}
+
+TEST_F(DataSetTest, CancelOfANewRowRemovesIt)
+{
+    orders->open();
+    lines->open();
+    lines->append();
+    EXPECT_EQ(lines->rowCount(), 3);
+    lines->cancel();
+    EXPECT_EQ(lines->rowCount(), 2);
+    EXPECT_EQ(lines->state(), DataSet::State::Browse);
+}
+
+TEST_F(DataSetTest, SortKeepsTheCurrentRecordAndUsesSpanishOrder)
+{
+    orders->open();
+    orders->locate(QStringLiteral("ORDEN_ID"), 3);
+    orders->sort(QStringLiteral("CLIENTE"), true);
+    // Spanish collation: accents and case do not push a name to the end.
+    const int cliente = orders->columnIndex(QStringLiteral("CLIENTE"));
+    EXPECT_EQ(orders->value(0, cliente).toString(), QStringLiteral("Ángel"));
+    EXPECT_EQ(orders->value(1, cliente).toString(), QStringLiteral("beto"));
+    EXPECT_EQ(orders->value(QStringLiteral("ORDEN_ID")).toInt(), 3);
+    orders->sort(QStringLiteral("FOLIO"), false);
+    const int folio = orders->columnIndex(QStringLiteral("FOLIO"));
+    EXPECT_EQ(orders->value(0, folio).toInt(), 3);
+    EXPECT_EQ(orders->value(2, folio).toInt(), 1);
+}
+
+TEST_F(DataSetTest, ReReadSeesCommittedChangesAndFilterWorksOnFetchedRows)
+{
+    orders->open();
+    QSignalSpy reset(orders.get(), &DataSet::rowsReset);
+    Transaction other(*db, QStringLiteral("otra"));
+    other.start();
+    Query(other, QStringLiteral("INSERT INTO ORDENES VALUES (4, 'Ñoño', 4)")).execute();
+    other.commit();
+    orders->reopen();
+    EXPECT_EQ(orders->rowCount(), 4);
+    EXPECT_GE(reset.count(), 1);
+    const int col = orders->columnIndex(QStringLiteral("CLIENTE"));
+    orders->setRowFilter([col](const DataSet& ds, int row) { return ds.value(row, col).toString().startsWith(QLatin1Char('b')); });
+    EXPECT_EQ(orders->rowCount(), 1);
+    EXPECT_EQ(orders->value(QStringLiteral("ORDEN_ID")).toInt(), 3);
+    orders->clearRowFilter();
+    EXPECT_EQ(orders->rowCount(), 4);
+    EXPECT_TRUE(orders->locate(QStringLiteral("CLIENTE"), QStringLiteral("Ñoño")));
+    EXPECT_FALSE(orders->locate(QStringLiteral("CLIENTE"), QStringLiteral("nadie")));
+}
+
+TEST_F(DataSetTest, TypedTextIsCheckedAgainstTheColumn)
+{
+    orders->open();
+    lines->open();
+    EXPECT_THROW(lines->setText(QStringLiteral("IMPORTE"), QStringLiteral("doce")), DbError);
+    EXPECT_THROW(lines->setText(QStringLiteral("NOMBRE"), QStringLiteral("demasiado largo")), DbError);
+    EXPECT_EQ(lines->column(QStringLiteral("NOMBRE")).charLength, 10);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/database.h"
+
+#include <QString>
+#include <memory>
+
+namespace vx::test {
+
+// The private Firebird server that the test script starts. Every value comes
+// from the environment; a missing one fails the test loudly, never skips it.
+struct TestServer {
+    static QString host();      // VEXARO_FB_HOST, default 127.0.0.1
+    static QString port();      // VEXARO_FB_PORT
+    static QString root();      // VEXARO_FB_ROOT: server folder with templates/
+    static QString password();  // VEXARO_FB_PASSWORD (SYSDBA)
+    // "host/port:path"
+    static QString dbString(const QString& path);
+    // A fresh folder under the server root, removed by the caller.
+    static QString freshDir(const QString& prefix);
+};
+
+// A company database copied from the template for one test and dropped after.
+class TestCompany {
+public:
+    explicit TestCompany(const QString& name = QStringLiteral("EMPRESA"));
+    ~TestCompany();
+    TestCompany(const TestCompany&) = delete;
+    TestCompany& operator=(const TestCompany&) = delete;
+
+    QString dir() const { return dir_; }   // ends with "/"
+    QString path() const { return path_; }
+    QString dbString() const { return TestServer::dbString(path_); }
+    // An open connection as SYSDBA (or the given user with the host's role).
+    std::unique_ptr<data::Database> connect(const QString& user = QStringLiteral("SYSDBA"),
+                                            const QString& password = {}) const;
+
+private:
+    QString dir_;
+    QString path_;
+};
+
+} // namespace vx::test
