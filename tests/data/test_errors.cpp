@@ -44,7 +44,7 @@ TEST_F(FreshDb, AWriterWaitsABoundedTimeForARowAnotherHolds)
     ddl("CREATE TABLE F (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER)");
     ddl("INSERT INTO F VALUES (-1, 1)");
     Transaction a(*db, QStringLiteral("a")), b(*db, QStringLiteral("b"));
-    b.setLockTimeout(1);
+    b.setLockTimeout(2);  // the server checks timeouts about once a second
     a.start();
     b.start();
     Query(a, QStringLiteral("UPDATE F SET N = N + 1 WHERE ID = -1")).execute();
@@ -57,7 +57,7 @@ TEST_F(FreshDb, AWriterWaitsABoundedTimeForARowAnotherHolds)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.what();
     }
-    EXPECT_GE(waited.elapsed(), 900);
+    EXPECT_GE(waited.elapsed(), 900) << "returned after " << waited.elapsed() << " ms";
     a.commit();
     b.rollback();
 }
