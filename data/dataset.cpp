@@ -154,7 +154,7 @@ void DataSet::open()
             columnIndex_.insert(key, i);
     }
     while (q.next())
-        rows_.push_back(Row{q.row()});
+        rows_.push_back(Row{q.takeRow()});
     applyFilter();
     current_ = visible_.empty() ? -1 : 0;
     buffer_.clear();

@@ -768,6 +768,14 @@ QVariant Query::value(const QString& name) const
 
 std::vector<QVariant> Query::row() const { return d->hasRow ? d->current : std::vector<QVariant>(); }
 
+std::vector<QVariant> Query::takeRow()
+{
+    if (!d->hasRow)
+        return {};
+    d->hasRow = false;
+    return std::move(d->current);
+}
+
 void Query::connectionClosing()
 {
     // Released while the connection still stands; it drops the rest itself.

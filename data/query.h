@@ -73,6 +73,8 @@ public:
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws for an unknown name
     std::vector<QVariant> row() const;
+    // Moves the current row out, for callers that keep every fetched row.
+    std::vector<QVariant> takeRow();
 
     // Parsing only, exposed for tests: the SQL with "?" in place of each
     // parameter, and the name of each "?" in order.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/database.h"
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace vx::bench {
+
+// A database of its own for the run, on the private server named by the
+// same environment as the tests (VEXARO_FB_PORT, VEXARO_FB_ROOT).
+std::unique_ptr<data::Database> createBenchDb(const QString& name);
+QString benchDir();
+
+// Mean real time per iteration of each finished benchmark, by name.
+std::map<std::string, double>& results();
+void printRatio(const std::string& label, const std::string& measured, const std::string& baseline);
+
+} // namespace vx::bench
