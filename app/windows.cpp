@@ -1,0 +1,45 @@
+#include "windows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vx::app {
+
+Windows::Windows(data::Session& session, profiles::ConnectionProfiles& profiles, const QString& settingsPath)
+    : fmConfigConexion(session, profiles, settingsPath),
+      fmConexion(profiles, &fmConfigConexion),
+      fmEmpresas(&fmConfigConexion),
+      Form1(session),
+      Form2(&Form1),
+      fmReportes(session, &Form1),
+      fmOrdenDeServicio(session, &Form1),
+      fmMecanicos(session, &Form1),
+      fmPreferencias(session, &Form1),
+      fmEnvioEmail(session, &Form1),
+      fmContrasena(session, &fmOrdenDeServicio)
+{
+    fmConfigConexion.setWindows(&fmConexion, &fmEmpresas, &Form1);
+    MainWindowLinks links;
+    links.editor = &fmOrdenDeServicio;
+    links.mechanics = &fmMecanicos;
+    links.preferences = &fmPreferencias;
+    links.reports = &fmReportes;
+    links.reminder = &fmEnvioEmail;
+    links.about = &Form2;
+    links.userName = [this] { return fmConfigConexion.userName(); };
+    Form1.setLinks(links);
+}
+
+void Windows::start()
+{
+    fmConfigConexion.FormCreate();
+    fmConfigConexion.adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = fmConfigConexion.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        fmConfigConexion.move(frame.topLeft());
+    }
+    fmConfigConexion.show();
+}
+
+} // namespace vx::app
