@@ -45,6 +45,7 @@ protected:
     void TearDown() override
     {
         pending.reset();
+        modalWatch.reset();
         windows.reset();
         session.reset();
         vx::app::setEndProgramHandler([] {});
@@ -85,6 +86,20 @@ protected:
         });
         pending->start();
     }
+    // Runs `act` on the next modal window that shows; nothing when none does.
+    void onNextModal(std::function<void(QWidget*)> act)
+    {
+        modalWatch = std::make_unique<QTimer>();
+        modalWatch->setInterval(5);
+        QObject::connect(modalWatch.get(), &QTimer::timeout, [this, act] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            modalWatch->stop();
+            act(w);
+        });
+        modalWatch->start();
+    }
     void pickRow(int row)
     {
         onPicker([row](vx::app::TfmEmpresas& p) {
@@ -123,5 +138,6 @@ protected:
     std::unique_ptr<vx::data::Session> session;
     std::unique_ptr<vx::app::Windows> windows;
     std::unique_ptr<QTimer> pending;
+    std::unique_ptr<QTimer> modalWatch;
     int ended = 0;
 };

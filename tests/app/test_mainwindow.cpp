@@ -1,0 +1,145 @@
+#include "loginfixture.h"
+
+#include "filter/filterdialog.h"
+
+#include <QAction>
+#include <QCollator>
+
+using vx::dialogs::Capture;
+
+// Logged in as the given user into TALLER_DEMO with some generated orders.
+class MainWindowTest : public LoginFixture {
+protected:
+    void loginWith(const QString& user, const QString& password, int orders)
+    {
+        if (orders > 0)
+            onDatabase(QStringLiteral("TALLER_DEMO.fdb"),
+                       QStringLiteral("EXECUTE PROCEDURE SIM_GENERA_ORDENES(%1)").arg(orders));
+        start();
+        typeLogin(user, password);
+        pickRow(0);
+        login().btnAceptar->click();
+        ASSERT_TRUE(windows->Form1.isVisible());
+    }
+    vx::app::TForm1& main() { return windows->Form1; }
+};
+
+TEST_F(MainWindowTest, ListShowsEveryOrderWithItsCustomer)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 25);
+    auto& ds = main().dsOSPrincipal;
+    EXPECT_EQ(ds.rowCount(), 25);
+    EXPECT_TRUE(ds.hasColumn(QStringLiteral("CLIENTE")));
+    EXPECT_TRUE(ds.hasColumn(QStringLiteral("OBSERVACIONES1")));
+    EXPECT_TRUE(ds.hasColumn(QStringLiteral("OBSERVACIONES_MEC1")));
+}
+
+TEST_F(MainWindowTest, OneSortDirectionForEveryColumnFlipsWithEachClick)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 25);
+    auto& ds = main().dsOSPrincipal;
+    const int folio = ds.columnIndex(QStringLiteral("FOLIO"));
+    const int cliente = ds.columnIndex(QStringLiteral("CLIENTE"));
+    main().titleClick(QStringLiteral("CLIENTE"));  // first click: descending
+    QCollator spanish(QLocale(QLocale::Spanish, QLocale::Mexico));
+    spanish.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int r = 1; r < ds.rowCount(); ++r) {
+        if (!ds.value(r, cliente).isValid())
+            continue;
+        EXPECT_GE(spanish.compare(ds.value(r - 1, cliente).toString(), ds.value(r, cliente).toString()), 0);
+    }
+    main().titleClick(QStringLiteral("FOLIO"));  // second click, other column: ascending
+    for (int r = 1; r < ds.rowCount(); ++r)
+        EXPECT_LE(ds.value(r - 1, folio).toDouble(), ds.value(r, folio).toDouble());
+    EXPECT_FALSE(main().sortAscending);
+}
+
+TEST_F(MainWindowTest, FilterKeepsMatchingRowsAndANewSearchShowsThemAll)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 25);
+    auto& ds = main().dsOSPrincipal;
+    vx::filter::Criterion c;
+    c.field = QStringLiteral("ESTATUS");
+    c.value = QStringLiteral("CERRADO");
+    c.match = vx::filter::Match::Exact;
+    main().filterDialog->setCriteria({c});
+    onNextModal([this](QWidget*) { main().filterDialog->accept(); });
+    main().FiltroClick();
+    ASSERT_GT(ds.rowCount(), 0);
+    EXPECT_LT(ds.rowCount(), 25);
+    for (int r = 0; r < ds.rowCount(); ++r)
+        EXPECT_EQ(ds.value(r, ds.columnIndex(QStringLiteral("ESTATUS"))).toString(), QStringLiteral("CERRADO"));
+
+    Capture box;
+    main().filterDialog->setCriteria({});
+    onNextModal([this](QWidget*) { main().filterDialog->accept(); });
+    main().FiltroClick();
+    EXPECT_EQ(ds.rowCount(), 25);
+}
+
+TEST_F(MainWindowTest, AbrirRegistroOnAnEmptyListDoesNothing)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 0);
+    ASSERT_EQ(main().dsOSPrincipal.rowCount(), 0);
+    bool opened = false;
+    onNextModal([&](QWidget* w) {
+        opened = true;
+        w->close();
+    });
+    main().AbrirRegistroClick();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(MainWindowTest, OpeningAnOrderShowsItsFolioAndReturnsToIt)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 10);
+    auto& ds = main().dsOSPrincipal;
+    ds.setCurrentRow(4);
+    const int id = ds.value(QStringLiteral("ORDEN_SERVICIO_ID")).toInt();
+    const QString folio = ds.value(QStringLiteral("FOLIO")).toString();
+    QString caption;
+    onNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        w->close();
+    });
+    main().AbrirRegistroClick();
+    EXPECT_EQ(caption, QStringLiteral("Orden de Servicio con Folio: ") + folio);
+    EXPECT_EQ(ds.value(QStringLiteral("ORDEN_SERVICIO_ID")).toInt(), id);
+}
+
+TEST_F(MainWindowTest, PreferencesOpenOnlyForSysdba)
+{
+    loginWith(QStringLiteral("asesor"), QStringLiteral("asesor"), 0);
+    Capture box;
+    bool opened = false;
+    auto watch = [&] {
+        onNextModal([&](QWidget* w) {
+            opened = w->objectName() == QStringLiteral("fmPreferencias");
+            w->close();
+        });
+    };
+    watch();
+    main().actPreferencias->trigger();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(box.empty());
+    login().EditUsuario->setText(QStringLiteral("SysDba"));
+    watch();
+    main().actPreferencias->trigger();
+    EXPECT_TRUE(opened);
+}
+
+TEST_F(MainWindowTest, SalirDelProgramaAsksFirst)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 0);
+    Capture box;
+    box.answerNext(vx::dialogs::Answer::No);
+    main().SalirDelProgramaClick();
+    ASSERT_EQ(box.messages().size(), 1u);
+    EXPECT_EQ(box.last().text, QStringLiteral("¿Desea salir completamente de la aplicación?"));
+    EXPECT_EQ(box.last().buttons, vx::dialogs::Buttons::YesNo);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(main().isVisible());
+    box.answerNext(vx::dialogs::Answer::Yes);
+    main().SalirDelProgramaClick();
+    EXPECT_EQ(ended, 1);
+}
