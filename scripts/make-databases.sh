@@ -58,8 +58,6 @@ work=$(mktemp -d "$root/make-databases.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$root/data/System" "$root/templates"
-rm -f "$root/templates/config.fdb" "$root/templates/company.fdb" \
-      "$root/data/System/CONFIG.FDB" "$root/data/$demo_company.fdb" "$root/data/$other_company.fdb"
 
 started=$(date +%s.%N)
 
@@ -106,23 +104,29 @@ GRANT USUARIO_KORDALIS TO INVITADO;
 COMMIT;
 SQL
 
-create_db "$root/templates/config.fdb"
-run_isql -i "$work/config.sql" "$server:$root/templates/config.fdb" ||
+# Everything is built in the work folder and moved into place at the end, so
+# a failed run leaves no half-built database where fixtures would take it.
+create_db "$work/config.fdb"
+run_isql -i "$work/config.sql" "$server:$work/config.fdb" ||
     die "building the configuration database failed"
-create_db "$root/templates/company.fdb"
-run_isql -i "$work/company.sql" "$server:$root/templates/company.fdb" ||
+create_db "$work/company.fdb"
+run_isql -i "$work/company.sql" "$server:$work/company.fdb" ||
     die "building the company database failed"
 
-# Both templates are detached now; the server has closed their files.
-cp "$root/templates/config.fdb" "$root/data/System/CONFIG.FDB"
-cp "$root/templates/company.fdb" "$root/data/$other_company.fdb"
-cp "$root/templates/company.fdb" "$root/data/$demo_company.fdb"
-
+# Both are detached now, so the server has closed their files.
+cp "$work/company.fdb" "$work/demo.fdb"
 if [ "$orders" -gt 0 ]; then
     printf 'EXECUTE PROCEDURE SIM_GENERA_ORDENES(%d);\nCOMMIT;\n' "$orders" > "$work/orders.sql"
-    run_isql -i "$work/orders.sql" "$server:$root/data/$demo_company.fdb" >/dev/null ||
+    run_isql -i "$work/orders.sql" "$server:$work/demo.fdb" >/dev/null ||
         die "generating $orders orders failed"
 fi
+cp "$work/company.fdb" "$work/other.fdb"
+cp "$work/config.fdb" "$work/config-data.fdb"
+mv -f "$work/config.fdb" "$root/templates/config.fdb"
+mv -f "$work/company.fdb" "$root/templates/company.fdb"
+mv -f "$work/config-data.fdb" "$root/data/System/CONFIG.FDB"
+mv -f "$work/other.fdb" "$root/data/$other_company.fdb"
+mv -f "$work/demo.fdb" "$root/data/$demo_company.fdb"
 
 elapsed=$(echo "$(date +%s.%N) - $started" | bc 2>/dev/null || echo "?")
 cat <<INFO
