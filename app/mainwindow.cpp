@@ -53,6 +53,8 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
 
 TForm1::~TForm1() = default;
 
+QString TForm1::listStatement() { return kListSql; }
+
 QList<filter::Field> TForm1::filterFields()
 {
     using filter::FieldKind;

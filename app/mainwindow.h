@@ -85,6 +85,8 @@ public:
     QAction* actInformacion = nullptr;
 
     static QList<vx::filter::Field> filterFields();
+    // The list's statement, exactly as the window runs it.
+    static QString listStatement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -21,6 +21,7 @@ public:
 } // namespace
 
 void printDataRatios();
+void printListRatios();
 
 int main(int argc, char** argv)
 {
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nRatios (lower is better; 1.0 = same as the baseline):\n");
     printDataRatios();
+    printListRatios();
     benchmark::Shutdown();
     return 0;
 }

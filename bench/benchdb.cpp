@@ -1,6 +1,7 @@
 #include "benchdb.h"
 
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 #include <stdexcept>
 
@@ -33,6 +34,17 @@ std::unique_ptr<data::Database> createBenchDb(const QString& name)
     db->addParam(QStringLiteral("user_name=SYSDBA"));
     db->addParam(QStringLiteral("password=") + env("VEXARO_FB_PASSWORD", "masterkey"));
     db->create();
+    return db;
+}
+
+std::unique_ptr<data::Database> openBenchDb(const QString& path)
+{
+    auto db = std::make_unique<data::Database>(path);
+    db->setDatabaseName(env("VEXARO_FB_HOST", "127.0.0.1") + QLatin1Char('/') + env("VEXARO_FB_PORT")
+                        + QLatin1Char(':') + path);
+    db->addParam(QStringLiteral("user_name=SYSDBA"));
+    db->addParam(QStringLiteral("password=") + env("VEXARO_FB_PASSWORD", "masterkey"));
+    db->open();
     return db;
 }
 

@@ -109,6 +109,26 @@ QString DataSet::editFormat(const QString& column) const
 }
 void DataSet::setDefault(const QString& column, const QVariant& value) { defaults_.insert(column.toUpper(), value); }
 
+const QVariant& DataSet::cell(int rowIndex, int col) const
+{
+    QVariant& v = rows_[size_t(rowIndex)].values[size_t(col)];
+    if (v.userType() == qMetaTypeId<BlobId>() && tr_ && tr_->isActive()) {
+        try {
+            v = Query::readBlob(*tr_, v.value<BlobId>());
+        } catch (const DbError&) {
+            // Left unread; the next access tries again.
+        }
+    }
+    return v;
+}
+
+void DataSet::resolveBlobs(std::vector<QVariant>& values) const
+{
+    for (QVariant& v : values)
+        if (v.userType() == qMetaTypeId<BlobId>())
+            v = Query::readBlob(*tr_, v.value<BlobId>());
+}
+
 void DataSet::requireOpen() const
 {
     if (state_ == State::Inactive)
@@ -132,6 +152,7 @@ void DataSet::open()
     if (!select_)
         select_ = std::make_unique<Query>(*tr_, selectSql_);
     Query& q = *select_;
+    q.setDeferBlobs(true);
     q.prepare();
     for (const QString& name : q.paramNames()) {
         if (params_.contains(name))
@@ -252,7 +273,7 @@ QVariant DataSet::value(const QString& column) const
         return {};
     if (isEditing())
         return buffer_[size_t(col)];
-    return rows_[size_t(visible_[size_t(current_)])].values[size_t(col)];
+    return cell(visible_[size_t(current_)], col);
 }
 
 QVariant DataSet::value(int row, int col) const
@@ -261,7 +282,7 @@ QVariant DataSet::value(int row, int col) const
         return {};
     if (row == current_ && isEditing())
         return buffer_[size_t(col)];
-    return rows_[size_t(visible_[size_t(row)])].values[size_t(col)];
+    return cell(visible_[size_t(row)], col);
 }
 
 QVariant DataSet::oldValue(const QString& column) const
@@ -271,7 +292,7 @@ QVariant DataSet::oldValue(const QString& column) const
         return {};
     if (isEditing())
         return oldBuffer_[size_t(col)];
-    return rows_[size_t(visible_[size_t(current_)])].values[size_t(col)];
+    return cell(visible_[size_t(current_)], col);
 }
 
 QVariant DataSet::coerce(int col, const QVariant& v) const
@@ -408,6 +429,7 @@ void DataSet::edit()
         return;
     }
     buffer_ = rows_[size_t(visible_[size_t(current_)])].values;
+    resolveBlobs(buffer_);
     oldBuffer_ = buffer_;
     setState(State::Edit);
 }
@@ -592,7 +614,7 @@ bool DataSet::locate(const QString& column, const QVariant& value)
     if (col < 0)
         throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
     for (int r = 0; r < rowCount(); ++r) {
-        if (sameValue(rows_[size_t(visible_[size_t(r)])].values[size_t(col)], value)) {
+        if (sameValue(cell(visible_[size_t(r)], col), value)) {
             if (r == current_)
                 return true;
             setCurrentRow(r);
@@ -619,8 +641,8 @@ void DataSet::sort(int col, bool ascending)
     const ColumnInfo::Kind kind = columns_.at(size_t(col)).kind;
     // NULLs come first going up and last going down.
     auto ordered = [&](int a, int b, auto less) {
-        const QVariant& va = rows_[size_t(a)].values[size_t(col)];
-        const QVariant& vb = rows_[size_t(b)].values[size_t(col)];
+        const QVariant& va = cell(a, col);
+        const QVariant& vb = cell(b, col);
         const bool na = isNullValue(va), nb = isNullValue(vb);
         if (na || nb)
             return ascending ? (na && !nb) : (nb && !na);
@@ -632,8 +654,8 @@ void DataSet::sort(int col, bool ascending)
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows_.size());
-        for (const Row& r : rows_)
-            keys.push_back(collator.sortKey(r.values[size_t(col)].toString()));
+        for (int r = 0; r < int(rows_.size()); ++r)
+            keys.push_back(collator.sortKey(cell(r, col).toString()));
         std::stable_sort(visible_.begin(), visible_.end(), [&](int a, int b) {
             return ordered(a, b, [&](const QVariant&, const QVariant&, int x, int y) {
                 return keys[size_t(x)].compare(keys[size_t(y)]) < 0;

@@ -135,6 +135,8 @@ signals:
 private:
     struct Row { std::vector<QVariant> values; };
     void requireOpen() const;
+    const QVariant& cell(int rowIndex, int col) const;
+    void resolveBlobs(std::vector<QVariant>& values) const;
     void fillParams(Query& q, const std::vector<QVariant>& values,
                     const std::vector<QVariant>& oldValues) const;
     void runRefresh(std::vector<QVariant>& values);
@@ -154,7 +156,7 @@ private:
     QHash<QString, QVariant> defaults_;
     std::vector<ColumnInfo> columns_;
     QHash<QString, int> columnIndex_;
-    std::vector<Row> rows_;       // all fetched rows
+    mutable std::vector<Row> rows_;  // all fetched rows; blobs are read on first use
     std::vector<int> visible_;    // indexes into rows_ in shown order
     std::function<bool(const DataSet&, int)> filter_;
     int current_ = -1;            // index into visible_

@@ -100,6 +100,8 @@ QTime parseTime(const QString& s)
     return {};
 }
 
+QByteArray readBlobBytes(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISC_QUAD id);
+
 bool isTextValue(const QVariant& v)
 {
     return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
@@ -113,6 +115,7 @@ struct Query::Impl {
     QStringList names;         // distinct names, first use order
     QHash<QString, QVariant> values;
     bool paramCheck = true;
+    bool deferBlobs = false;
 
     IStatement* stmt = nullptr;
     unsigned type = 0;
@@ -246,6 +249,21 @@ void Query::setSql(const QString& sql)
     unprepare();
     sql_ = sql;
     d->parse(sql);
+}
+
+void Query::setDeferBlobs(bool on) { d->deferBlobs = on; }
+
+QVariant Query::readBlob(Transaction& tr, const BlobId& id)
+{
+    ITransaction* tra = tr.handle();
+    IAttachment* att = tr.database().attachment();
+    ISC_QUAD quad;
+    quad.gds_quad_high = ISC_LONG(id.high);
+    quad.gds_quad_low = ISC_ULONG(id.low);
+    const QByteArray bytes = fb::call([&](ThrowStatusWrapper* st) { return readBlobBytes(st, att, tra, quad); });
+    if (id.text)
+        return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 void Query::setParamCheck(bool on)
@@ -537,6 +555,15 @@ void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsi
         break;
     }
     case kBlob: {
+        if (v.canConvert<BlobId>() && v.userType() == qMetaTypeId<BlobId>()) {
+            // An unchanged blob goes back as the same blob.
+            const BlobId b = v.value<BlobId>();
+            ISC_QUAD same;
+            same.gds_quad_high = ISC_LONG(b.high);
+            same.gds_quad_low = ISC_ULONG(b.low);
+            std::memcpy(data, &same, sizeof same);
+            break;
+        }
         const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         ISC_QUAD id;
         IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
@@ -557,8 +584,30 @@ void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsi
     }
 }
 
+QByteArray readBlobBytes(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISC_QUAD id)
+{
+    IBlob* blob = att->openBlob(st, tra, &id, 0, nullptr);
+    QByteArray bytes;
+    try {
+        char chunk[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                bytes.append(chunk, int(got));
+            else
+                break;
+        }
+        blob->close(st);
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return bytes;
+}
+
 QVariant readColumn(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, const unsigned char* buf,
-                    IAttachment* att, ITransaction* tra)
+                    IAttachment* att, ITransaction* tra, bool deferBlobs = false)
 {
     if (*reinterpret_cast<const short*>(buf + meta->getNullOffset(st, i)))
         return {};
@@ -627,24 +676,11 @@ QVariant readColumn(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, 
     case kBlob: {
         ISC_QUAD id;
         std::memcpy(&id, data, sizeof id);
-        IBlob* blob = att->openBlob(st, tra, &id, 0, nullptr);
-        QByteArray bytes;
-        try {
-            char chunk[16384];
-            for (;;) {
-                unsigned got = 0;
-                const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
-                if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-                    bytes.append(chunk, int(got));
-                else
-                    break;
-            }
-            blob->close(st);
-        } catch (...) {
-            blob->release();
-            throw;
-        }
-        if (meta->getSubType(st, i) == 1)
+        const bool text = meta->getSubType(st, i) == 1;
+        if (deferBlobs)
+            return QVariant::fromValue(BlobId{quint32(id.gds_quad_high), quint32(id.gds_quad_low), text});
+        const QByteArray bytes = readBlobBytes(st, att, tra, id);
+        if (text)
             return QString::fromUtf8(bytes);
         return bytes;
     }
@@ -723,7 +759,7 @@ bool Query::next()
         const unsigned n = unsigned(d->columns.size());
         d->current.resize(n);
         for (unsigned i = 0; i < n; ++i)
-            d->current[i] = readColumn(st, d->outMeta, i, d->outBuf.data(), att, tra);
+            d->current[i] = readColumn(st, d->outMeta, i, d->outBuf.data(), att, tra, d->deferBlobs);
         return true;
     });
     if (!got) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,6 +8,15 @@
 #include <vector>
 
 namespace vx::data {
+
+// A blob not read yet: where it is, and whether it holds text. Data sets keep
+// these and read the blob the first time its value is asked for, so that a
+// list with memo columns opens without a round trip per row.
+struct BlobId {
+    quint32 high = 0;
+    quint32 low = 0;
+    bool text = false;
+};
 
 class Database;
 class Transaction;
@@ -41,6 +51,11 @@ public:
     QString sql() const { return sql_; }
     Transaction& transaction() const { return *tr_; }
     void setTransaction(Transaction& tr);
+
+    // Blob columns come back as BlobId instead of their contents.
+    void setDeferBlobs(bool on);
+    // Reads a deferred blob in the given transaction.
+    static QVariant readBlob(Transaction& tr, const BlobId& id);
 
     // Statements without parameter parsing (EXECUTE BLOCK bodies use ":x" for
     // their own variables).
@@ -99,3 +114,5 @@ QVariant selectValue(Transaction& tr, const QString& sql,
                      const QString& column = {});
 
 } // namespace vx::data
+
+Q_DECLARE_METATYPE(vx::data::BlobId)

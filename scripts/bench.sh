@@ -9,5 +9,6 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target vexaro_bench
 port=$("$repo/scripts/fbserver.sh" start "$root")
 trap '"$repo/scripts/fbserver.sh" stop "$root"' EXIT
+"$repo/scripts/make-databases.sh" "$root" --orders 0 >/dev/null
 export VEXARO_FB_HOST=127.0.0.1 VEXARO_FB_PORT=$port VEXARO_FB_ROOT=$root
 "$build/bench/vexaro_bench" "$@"

@@ -198,3 +198,24 @@ TEST_F(DataSetTest, TypedTextIsCheckedAgainstTheColumn)
     EXPECT_THROW(lines->setText(QStringLiteral("NOMBRE"), QStringLiteral("demasiado largo")), DbError);
     EXPECT_EQ(lines->column(QStringLiteral("NOMBRE")).charLength, 10);
 }
+
+TEST_F(DataSetTest, MemoColumnsAreReadWhenAskedForAndSurviveAnEdit)
+{
+    ddl("CREATE TABLE NOTAS (ID INTEGER NOT NULL PRIMARY KEY, TEXTO BLOB SUB_TYPE TEXT, N INTEGER)");
+    ddl("INSERT INTO NOTAS VALUES (1, 'Revisión de frenos', 1)");
+    ddl("INSERT INTO NOTAS VALUES (2, 'Afinación mayor', 2)");
+    DataSet notes(QStringLiteral("dsNotas"));
+    notes.setTransaction(tr.get());
+    notes.setSelectSql(QStringLiteral("SELECT * FROM NOTAS ORDER BY ID"));
+    notes.setUpdateSql(QStringLiteral("UPDATE NOTAS SET TEXTO = :TEXTO, N = :N WHERE ID = :OLD_ID"));
+    notes.open();
+    EXPECT_EQ(notes.value(QStringLiteral("TEXTO")).toString(), QStringLiteral("Revisión de frenos"));
+    notes.sort(QStringLiteral("TEXTO"), true);
+    EXPECT_EQ(notes.displayText(0, notes.columnIndex(QStringLiteral("TEXTO"))), QStringLiteral("Afinación mayor"));
+    notes.setCurrentRow(1);
+    notes.setValue(QStringLiteral("N"), 7);  // the memo goes back unchanged
+    ASSERT_TRUE(notes.post());
+    EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT TEXTO FROM NOTAS WHERE ID = 1")).toString(),
+              QStringLiteral("Revisión de frenos"));
+    EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT N FROM NOTAS WHERE ID = 1")).toInt(), 7);
+}

@@ -1,0 +1,103 @@
+// The order list: opening its data set and sorting it in memory, against the
+// bare fetch of the same statement.
+#include "benchdb.h"
+
+#include "app/mainwindow.h"
+#include "data/dataset.h"
+#include "data/query.h"
+#include "data/transaction.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <stdexcept>
+
+using namespace vx::data;
+
+namespace {
+
+constexpr int kOrders = 20000;
+
+struct ListFixture {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Transaction> tr;
+};
+
+ListFixture& listFixture()
+{
+    static ListFixture f = [] {
+        ListFixture x;
+        const QString path = vx::bench::benchDir() + QStringLiteral("lista.fdb");
+        QFile::remove(path);
+        const QString tpl = qEnvironmentVariable("VEXARO_FB_ROOT") + QStringLiteral("/templates/company.fdb");
+        if (!QFile::copy(tpl, path))
+            throw std::runtime_error("no company template: run scripts/bench.sh");
+        x.db = vx::bench::openBenchDb(path);
+        Transaction load(*x.db, QStringLiteral("carga"));
+        load.start();
+        Query gen(load, QStringLiteral("EXECUTE PROCEDURE SIM_GENERA_ORDENES(%1)").arg(kOrders));
+        gen.execute();
+        load.commit();
+        x.tr = std::make_unique<Transaction>(*x.db, QStringLiteral("trTrans"));
+        x.tr->start();
+        return x;
+    }();
+    return f;
+}
+
+void BM_ListBareFetch(benchmark::State& state)
+{
+    Query q(*listFixture().tr, vx::app::TForm1::listStatement());
+    for (auto _ : state) {
+        q.execute();
+        long rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < q.columnCount(); ++c)
+                benchmark::DoNotOptimize(q.value(c));
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void BM_ListOpen(benchmark::State& state)
+{
+    DataSet ds(QStringLiteral("dsOSPrincipal"));
+    ds.setTransaction(listFixture().tr.get());
+    ds.setSelectSql(vx::app::TForm1::listStatement());
+    for (auto _ : state) {
+        ds.reopen();
+        benchmark::DoNotOptimize(ds.rowCount());
+    }
+}
+
+void sortBy(benchmark::State& state, const char* column)
+{
+    DataSet ds(QStringLiteral("dsOSPrincipal"));
+    ds.setTransaction(listFixture().tr.get());
+    ds.setSelectSql(vx::app::TForm1::listStatement());
+    ds.open();
+    bool up = false;
+    for (auto _ : state) {
+        ds.sort(QString::fromLatin1(column), up);
+        up = !up;
+    }
+    state.counters["rows"] = ds.rowCount();
+}
+
+void BM_ListSortCustomer(benchmark::State& state) { sortBy(state, "CLIENTE"); }
+void BM_ListSortReception(benchmark::State& state) { sortBy(state, "FECHA_HORA_RECEPCION"); }
+
+} // namespace
+
+BENCHMARK(BM_ListBareFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSortCustomer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSortReception)->Unit(benchmark::kMillisecond);
+
+void printListRatios()
+{
+    vx::bench::printRatio("order list open / bare fetch (20,000 orders)", "BM_ListOpen", "BM_ListBareFetch");
+    vx::bench::printRatio("sort by customer / bare fetch", "BM_ListSortCustomer", "BM_ListBareFetch");
+    vx::bench::printRatio("sort by reception date / bare fetch", "BM_ListSortReception", "BM_ListBareFetch");
+}
