@@ -1,5 +1,7 @@
 #include "testserver.h"
 
+#include "data/session.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -73,6 +75,21 @@ std::unique_ptr<data::Database> TestCompany::connect(const QString& user, const 
         db->addParam(QStringLiteral("sql_role_name=USUARIO_KORDALIS"));
     db->open();
     return db;
+}
+
+void TestCompany::login(data::Session& session, const QString& user, const QString& password) const
+{
+    session.IBDatabase1.close();
+    session.IBDatabase1.clearParams();
+    session.IBDatabase1.setDatabaseName(dbString());
+    session.IBDatabase1.addParam(QStringLiteral("user_name=") + user);
+    session.IBDatabase1.addParam(QStringLiteral("password=") + (password.isEmpty() ? TestServer::password() : password));
+    if (!data::Session::isSysdba(user))
+        session.IBDatabase1.addParam(QStringLiteral("sql_role_name=USUARIO_KORDALIS"));
+    session.IBDatabase1.open();
+    session.trTrans.start();
+    session.userName = user;
+    session.company = QStringLiteral("EMPRESA");
 }
 
 } // namespace vx::test

@@ -5,6 +5,10 @@
 #include <QString>
 #include <memory>
 
+namespace vx::data {
+struct Session;
+}
+
 namespace vx::test {
 
 // The private Firebird server that the test script starts. Every value comes
@@ -34,6 +38,10 @@ public:
     // An open connection as SYSDBA (or the given user with the host's role).
     std::unique_ptr<data::Database> connect(const QString& user = QStringLiteral("SYSDBA"),
                                             const QString& password = {}) const;
+    // Opens the session's company connection on this database and starts its
+    // main transaction, as a successful login leaves them.
+    void login(data::Session& session, const QString& user = QStringLiteral("SYSDBA"),
+               const QString& password = {}) const;
 
 private:
     QString dir_;
