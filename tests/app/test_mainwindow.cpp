@@ -4,6 +4,11 @@
 
 #include <QAction>
 #include <QCollator>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "grid/datagrid.h"
+#include "grid/gridprobe.h"
 
 using vx::dialogs::Capture;
 
@@ -142,4 +147,58 @@ TEST_F(MainWindowTest, SalirDelProgramaAsksFirst)
     box.answerNext(vx::dialogs::Answer::Yes);
     main().SalirDelProgramaClick();
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainWindowTest, TheListGridShowsNineColumnsAndItsTitlesSortAndDoubleClickOpens)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 12);
+    vx::grid::GridProbe probe(*main().grid);
+    EXPECT_EQ(probe.titles(), (QStringList{QStringLiteral("Folio"), QStringLiteral("Cliente"), QStringLiteral("Fecha"),
+                                           QStringLiteral("Tipo de Vehículo"), QStringLiteral("Color"),
+                                           QStringLiteral("Placas"), QStringLiteral("Estatus"),
+                                           QStringLiteral("Observaciones"), QStringLiteral("Observaciones del Mecanico")}));
+    EXPECT_GT(probe.width(QStringLiteral("Cliente")), probe.width(QStringLiteral("Folio")));
+    // Timestamps as "dd.mm.yyyy hh:mm AMPM".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d [ap]\\.m\\.$"))
+                    .match(probe.text(0, QStringLiteral("FECHA_HORA_RECEPCION")))
+                    .hasMatch());
+    probe.clickTitle(QStringLiteral("FOLIO"));  // first click after start: descending
+    EXPECT_GE(probe.text(0, QStringLiteral("FOLIO")).toInt(), probe.text(11, QStringLiteral("FOLIO")).toInt());
+    EXPECT_TRUE(main().sortAscending);
+
+    QString caption;
+    onNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        w->close();
+    });
+    const QString folio = probe.text(2, QStringLiteral("FOLIO"));
+    probe.doubleClick(2, QStringLiteral("CLIENTE"));
+    EXPECT_EQ(caption, QStringLiteral("Orden de Servicio con Folio: ") + folio);
+}
+
+TEST_F(MainWindowTest, SalirInTheMenuClosesWithoutAQuestion)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 0);
+    Capture box;
+    main().actSalir->trigger();
+    EXPECT_TRUE(box.empty());
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(MainWindowTest, ThePickerSearchesByTheFirstLetterTyped)
+{
+    start();
+    Capture box;
+    typeLogin(QStringLiteral("SYSDBA"), vx::test::TestServer::password());
+    QString current;
+    onPicker([&](vx::app::TfmEmpresas& p) {
+        QTest::keyClick(p.grid(), Qt::Key_N);
+        QTest::keyClick(p.grid(), Qt::Key_D);  // a new search, by "D"
+        current = p.grid()->item(p.grid()->currentRow(), 0)->text();
+        QTest::keyClick(p.grid(), Qt::Key_T);
+        QTest::keyClick(p.grid(), Qt::Key_Return);
+    });
+    login().btnAceptar->click();
+    EXPECT_EQ(current, QStringLiteral("TALLER_DEMO"));  // "D" matches nothing: the row stays
+    EXPECT_EQ(login().chosenCompany, QStringLiteral("TALLER_DEMO"));
 }
