@@ -5,7 +5,7 @@
 #include <QString>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "../support/qtprint.h"
 
 // The fields the order list offers, in its logical order.
 inline QList<vx::filter::Field> orderFields()

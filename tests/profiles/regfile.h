@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "../support/qtprint.h"
 
 // A registry file in a fresh folder, and a store over it.
 class RegFile : public ::testing::Test {

@@ -2,12 +2,10 @@
 
 #include "data/database.h"
 
+#include "qtprint.h"
+
 #include <QString>
 #include <memory>
-#include <ostream>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vx::data {
 struct Session;
