@@ -52,16 +52,8 @@ void BM_BareFetch(benchmark::State& state)
 {
     Fixture& f = fixture();
     Query q(*f.tr, selectFirst(int(state.range(0))));
-    for (auto _ : state) {
-        q.execute();
-        long rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < q.columnCount(); ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::bench::fetchEverything(q));
 }
 
 void BM_DataSetOpen(benchmark::State& state)

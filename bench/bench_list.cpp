@@ -48,16 +48,8 @@ ListFixture& listFixture()
 void BM_ListBareFetch(benchmark::State& state)
 {
     Query q(*listFixture().tr, vx::app::TForm1::listStatement());
-    for (auto _ : state) {
-        q.execute();
-        long rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < q.columnCount(); ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vx::bench::fetchEverything(q));
 }
 
 void BM_ListOpen(benchmark::State& state)

@@ -1,5 +1,9 @@
 #include "benchdb.h"
 
+#include "data/query.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -46,6 +50,18 @@ std::unique_ptr<data::Database> openBenchDb(const QString& path)
     db->addParam(QStringLiteral("password=") + env("VEXARO_FB_PASSWORD", "masterkey"));
     db->open();
     return db;
+}
+
+long fetchEverything(data::Query& q)
+{
+    q.execute();
+    long rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++rows;
+    }
+    return rows;
 }
 
 std::map<std::string, double>& results()

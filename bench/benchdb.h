@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace vx::data {
+class Query;
+}
+
 namespace vx::bench {
 
 // A database of its own for the run, on the private server named by the
@@ -15,6 +19,10 @@ std::unique_ptr<data::Database> createBenchDb(const QString& name);
 // An existing database file on that server, as SYSDBA.
 std::unique_ptr<data::Database> openBenchDb(const QString& path);
 QString benchDir();
+
+// Runs the statement and reads every value of every row, as the baseline
+// that data sets are compared with; returns the number of rows.
+long fetchEverything(data::Query& q);
 
 // Mean real time per iteration of each finished benchmark, by name.
 std::map<std::string, double>& results();
