@@ -40,6 +40,7 @@ TfmConfigConexion::TfmConfigConexion(Session& session, profiles::ConnectionProfi
     setObjectName(QStringLiteral("fmConfigConexion"));
     setWindowTitle(QStringLiteral("Bienvenido"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setMinimumWidth(380);
     ibquery1.setTransaction(&IBTransaction2);
 
     auto* heading = new QLabel(QStringLiteral("Escriba los datos para poder iniciar sesión."), this);
