@@ -1,12 +1,357 @@
 #include "preferences.h"
 
+#include "boundfields.h"
+#include "data/dberror.h"
+#include "data/session.h"
+#include "dialogs/messagebox.h"
+#include "grid/searchdialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
 namespace vx::admin {
 
-TfmPreferencias::TfmPreferencias(vx::data::Session& session, QWidget* parent) : QDialog(parent), session_(session)
+using data::DataSet;
+using data::DbError;
+
+namespace {
+
+// The columns the insert and update statements write, in their order.
+const char* const kColumns[] = {"SERIE_COTIZACION", "ALMACEN_COTIZACION", "SERIE_OC",         "ALMACEN_OC",
+                                "MAIL_SERVIDOR",    "MAIL_CORREOEMISOR",  "MAIL_USUARIO",     "MAIL_CONTRASENIA",
+                                "MAIL_PUERTO",      "MAIL_DESCRIPCION",   "MAIL_SUBJECT",     "CONTRASENA_ADMIN",
+                                "SSL",              "TLS"};
+
+constexpr int kMessageLength = 2000;
+
+QComboBox* seriesCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    auto* model = new QStandardItemModel(0, 1, combo);
+    model->setHorizontalHeaderLabels({QStringLiteral("SERIE")});
+    combo->setModel(model);
+    // The drop-down is a list with its column title, as the other lookups.
+    auto* view = new QTableView(combo);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setShowGrid(false);
+    combo->setView(view);
+    view->setColumnWidth(0, grid::SearchDialog::pixelsForChars(combo->fontMetrics(), 3));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(9);
+    combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return combo;
+}
+
+QLineEdit* textBox(QWidget* parent, const QString& name, int length, bool secret = false)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(length);
+    if (secret)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+} // namespace
+
+QString TfmPreferencias::selectStatement()
+{
+    return QStringLiteral("SELECT *\n"
+                          "FROM DORVA_CONFIGURACION ");
+}
+
+QString TfmPreferencias::insertStatement()
+{
+    QStringList columns{QStringLiteral("CONFIGURACION_ID")};
+    for (const char* c : kColumns)
+        columns << QString::fromLatin1(c);
+    QStringList params;
+    for (const QString& c : columns)
+        params << QLatin1Char(':') + c;
+    return QStringLiteral("INSERT INTO DORVA_CONFIGURACION(\n    ") + columns.join(QStringLiteral(",\n    "))
+        + QStringLiteral("\n)\nVALUES(\n    ") + params.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
+}
+
+QString TfmPreferencias::updateStatement()
+{
+    QStringList sets;
+    for (const char* c : kColumns)
+        sets << QString::fromLatin1(c) + QStringLiteral(" = :") + QString::fromLatin1(c);
+    return QStringLiteral("UPDATE DORVA_CONFIGURACION\nSET \n    ") + sets.join(QStringLiteral(",\n    "))
+        + QStringLiteral("\nWHERE\n    CONFIGURACION_ID = :OLD_CONFIGURACION_ID");
+}
+
+QString TfmPreferencias::refreshStatement()
+{
+    return QStringLiteral("SELECT *\n"
+                          "FROM DORVA_CONFIGURACION \n"
+                          " WHERE \n"
+                          "        DORVA_CONFIGURACION.CONFIGURACION_ID = :OLD_CONFIGURACION_ID");
+}
+
+QString TfmPreferencias::quotationSeriesStatement()
+{
+    return QStringLiteral("SELECT SERIE,CONSECUTIVO FROM FOLIOS_VENTAS\n"
+                          "WHERE TIPO_DOCTO = 'C'");
+}
+
+QString TfmPreferencias::purchaseSeriesStatement()
+{
+    return QStringLiteral("SELECT SERIE,CONSECUTIVO FROM FOLIOS_COMPRAS\n"
+                          "WHERE TIPO_DOCTO = 'O'");
+}
+
+QString TfmPreferencias::warehousesStatement()
+{
+    return QStringLiteral("SELECT ALMACEN_ID,  NOMBRE FROM ALMACENES ORDER BY NOMBRE");
+}
+
+TfmPreferencias::TfmPreferencias(data::Session& session, QWidget* parent)
+    : QDialog(parent), trConfiguracion(session.IBDatabase1, QStringLiteral("trConfiguracion")), session_(session)
 {
     setObjectName(QStringLiteral("fmPreferencias"));
     setWindowTitle(QStringLiteral("Configuración de módulo de servicios."));
     setModal(true);
+
+    for (DataSet* ds : {&dsConfiguracion, &dsFoliosCot, &dsFoliosCm, &dsAlmacen, &dsAlmacenesCm})
+        ds->setTransaction(&trConfiguracion);
+    dsConfiguracion.setSelectSql(selectStatement());
+    dsConfiguracion.setInsertSql(insertStatement());
+    dsConfiguracion.setUpdateSql(updateStatement());
+    dsConfiguracion.setRefreshSql(refreshStatement());
+    dsConfiguracion.setDefault(QStringLiteral("SSL"), QStringLiteral("N"));
+    dsConfiguracion.setDefault(QStringLiteral("TLS"), QStringLiteral("N"));
+    dsConfiguracion.beforePost = [this](DataSet& ds) { return dsConfiguracionBeforePost(ds); };
+    dsFoliosCot.setSelectSql(quotationSeriesStatement());
+    dsFoliosCm.setSelectSql(purchaseSeriesStatement());
+    dsAlmacen.setSelectSql(warehousesStatement());
+    dsAlmacenesCm.setSelectSql(warehousesStatement());
+
+    buildUi();
+}
+
+void TfmPreferencias::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tbGuardarSalir = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                        QStringLiteral("Guardar y salir"), this, &TfmPreferencias::tbGuardarSalirClick);
+    tbGuardarSalir->setObjectName(QStringLiteral("tbGuardarSalir"));
+    tbCancelarSalir = toolbar->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                         QStringLiteral("Cancelar y salir"), this,
+                                         &TfmPreferencias::tbCancelarSalirClick);
+    tbCancelarSalir->setObjectName(QStringLiteral("tbCancelarSalir"));
+    layout->addWidget(toolbar);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    body->addWidget(PageControl1);
+    layout->addLayout(body, 1);
+
+    fields_ = new BoundFields(dsConfiguracion, this);
+    const QString almacen = QStringLiteral("Almacén");
+
+    // Tab "Cliente": where host documents are written, and the administrator password.
+    tsCliente = new QWidget(PageControl1);
+    tsCliente->setObjectName(QStringLiteral("tsCliente"));
+    auto* cliente = new QVBoxLayout(tsCliente);
+
+    auto* gbCotizaciones = new QGroupBox(QStringLiteral("Cotizaciones Kordalis"), tsCliente);
+    auto* fCot = new QFormLayout(gbCotizaciones);
+    cbSerieCotizacion = seriesCombo(gbCotizaciones, QStringLiteral("cbSerieCotizacion"));
+    lkAlmacenCotizacion = new LookupBox(dsAlmacen, QStringLiteral("ALMACEN_ID"), QStringLiteral("NOMBRE"), almacen,
+                                        gbCotizaciones);
+    lkAlmacenCotizacion->setObjectName(QStringLiteral("lkAlmacenCotizacion"));
+    fCot->addRow(QStringLiteral("Serie para cotizar:"), cbSerieCotizacion);
+    fCot->addRow(QStringLiteral("Almacén para generar documentos en Kordalis:"), lkAlmacenCotizacion);
+    cliente->addWidget(gbCotizaciones);
+
+    auto* gbCompras = new QGroupBox(QStringLiteral("Orden de Compra Kordalis"), tsCliente);
+    auto* fOc = new QFormLayout(gbCompras);
+    cbSerieOC = seriesCombo(gbCompras, QStringLiteral("cbSerieOC"));
+    lkAlmacenOC = new LookupBox(dsAlmacenesCm, QStringLiteral("ALMACEN_ID"), QStringLiteral("NOMBRE"), almacen,
+                                gbCompras);
+    lkAlmacenOC->setObjectName(QStringLiteral("lkAlmacenOC"));
+    fOc->addRow(QStringLiteral("Serie para cotizar:"), cbSerieOC);
+    fOc->addRow(QStringLiteral("Almacén para generar documentos en Kordalis:"), lkAlmacenOC);
+    cliente->addWidget(gbCompras);
+
+    auto* gbGeneral = new QGroupBox(QStringLiteral("General"), tsCliente);
+    auto* fGen = new QFormLayout(gbGeneral);
+    edContrasenaAdmin = textBox(gbGeneral, QStringLiteral("edContrasenaAdmin"), 50, true);
+    fGen->addRow(QStringLiteral("Constraseña"), edContrasenaAdmin);
+    cliente->addWidget(gbGeneral);
+    cliente->addStretch(1);
+    PageControl1->addTab(tsCliente, QStringLiteral("Cliente"));
+
+    // Tab "Correo electronico": the reminder mail's server and message.
+    tsCorreo = new QWidget(PageControl1);
+    tsCorreo->setObjectName(QStringLiteral("tsCorreo"));
+    auto* correo = new QVBoxLayout(tsCorreo);
+
+    auto* gbServidor = new QGroupBox(QStringLiteral("Conexión al servidor de correo"), tsCorreo);
+    auto* fSrv = new QFormLayout(gbServidor);
+    edServidor = textBox(gbServidor, QStringLiteral("edServidor"), 50);
+    edPuerto = textBox(gbServidor, QStringLiteral("edPuerto"), 50);
+    edPuerto->setMaximumWidth(edPuerto->fontMetrics().averageCharWidth() * 10 + 12);
+    edCorreo = textBox(gbServidor, QStringLiteral("edCorreo"), 50);
+    edContrasenaCorreo = textBox(gbServidor, QStringLiteral("edContrasenaCorreo"), 50, true);
+    chkTLS = new QCheckBox(QStringLiteral("Activar StartTLS"), gbServidor);
+    chkTLS->setObjectName(QStringLiteral("chkTLS"));
+    chkSSL = new QCheckBox(QStringLiteral("Activar SSL"), gbServidor);
+    chkSSL->setObjectName(QStringLiteral("chkSSL"));
+    fSrv->addRow(QStringLiteral("Servidor SMTP: "), edServidor);
+    fSrv->addRow(QStringLiteral("Número de puerto:"), edPuerto);
+    fSrv->addRow(QStringLiteral("Correo:"), edCorreo);
+    fSrv->addRow(QStringLiteral("Contraseña: "), edContrasenaCorreo);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(chkTLS);
+    checks->addWidget(chkSSL);
+    checks->addStretch(1);
+    fSrv->addRow(QString(), checks);
+    correo->addWidget(gbServidor);
+
+    auto* gbMensaje = new QGroupBox(QStringLiteral("Mensaje en los correos:"), tsCorreo);
+    auto* vMsg = new QVBoxLayout(gbMensaje);
+    auto* fMsg = new QFormLayout;
+    edAsunto = textBox(gbMensaje, QStringLiteral("edAsunto"), 50);
+    fMsg->addRow(QStringLiteral("Asunto:"), edAsunto);
+    vMsg->addLayout(fMsg);
+    reMensaje = new QTextEdit(gbMensaje);
+    reMensaje->setObjectName(QStringLiteral("reMensaje"));
+    reMensaje->setTabChangesFocus(true);
+    vMsg->addWidget(reMensaje, 1);
+    correo->addWidget(gbMensaje, 1);
+    PageControl1->addTab(tsCorreo, QStringLiteral("Correo electronico"));
+
+    fields_->pick(cbSerieCotizacion, QStringLiteral("SERIE_COTIZACION"));
+    fields_->lookup(lkAlmacenCotizacion, QStringLiteral("ALMACEN_COTIZACION"));
+    fields_->pick(cbSerieOC, QStringLiteral("SERIE_OC"));
+    fields_->lookup(lkAlmacenOC, QStringLiteral("ALMACEN_OC"));
+    fields_->text(edContrasenaAdmin, QStringLiteral("CONTRASENA_ADMIN"));
+    fields_->text(edServidor, QStringLiteral("MAIL_SERVIDOR"));
+    fields_->text(edPuerto, QStringLiteral("MAIL_PUERTO"));
+    fields_->text(edCorreo, QStringLiteral("MAIL_CORREOEMISOR"));
+    fields_->text(edContrasenaCorreo, QStringLiteral("MAIL_CONTRASENIA"));
+    fields_->flag(chkTLS, QStringLiteral("TLS"));
+    fields_->flag(chkSSL, QStringLiteral("SSL"));
+    fields_->text(edAsunto, QStringLiteral("MAIL_SUBJECT"));
+    fields_->memo(reMensaje, QStringLiteral("MAIL_DESCRIPCION"));
+
+    resize(640, 520);
+}
+
+void TfmPreferencias::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfmPreferencias::FormShow()
+{
+    PageControl1->setCurrentWidget(tsCliente);
+    try {
+        trConfiguracion.startIfNeeded();
+        for (DataSet* ds : {&dsConfiguracion, &dsAlmacen, &dsFoliosCot, &dsAlmacenesCm, &dsFoliosCm})
+            ds->reopen();
+        dsConfiguracion.first();
+    } catch (const DbError& e) {
+        dialogs::error(e.text(), this);
+    }
+    fillSeries(cbSerieCotizacion, dsFoliosCot);
+    fillSeries(cbSerieOC, dsFoliosCm);
+    // The lists arrived after the row: show it again with their names.
+    fields_->refresh();
+    cbSerieCotizacion->setFocus();
+}
+
+void TfmPreferencias::fillSeries(QComboBox* combo, DataSet& list)
+{
+    auto* model = static_cast<QStandardItemModel*>(combo->model());
+    model->removeRows(0, model->rowCount());
+    const int col = list.isOpen() ? list.columnIndex(QStringLiteral("SERIE")) : -1;
+    if (col < 0)
+        return;
+    for (int r = 0; r < list.rowCount(); ++r)
+        model->appendRow(new QStandardItem(list.value(r, col).toString()));
+}
+
+bool TfmPreferencias::dsConfiguracionBeforePost(DataSet& ds)
+{
+    // The reminder mail turns the port into a number and stops when it cannot.
+    const QString port = ds.value(QStringLiteral("MAIL_PUERTO")).toString();
+    if (!port.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(port).hasMatch()) {
+        PageControl1->setCurrentWidget(tsCorreo);
+        edPuerto->setFocus();
+        dialogs::information(QStringLiteral("El número de puerto sólo admite dígitos."), this);
+        return false;
+    }
+    const int length = int(ds.value(QStringLiteral("MAIL_DESCRIPCION")).toString().size());
+    if (length > kMessageLength) {
+        PageControl1->setCurrentWidget(tsCorreo);
+        reMensaje->setFocus();
+        dialogs::information(QStringLiteral("El mensaje de los correos admite %1 caracteres como máximo; tiene %2.")
+                                 .arg(kMessageLength)
+                                 .arg(length),
+                             this);
+        return false;
+    }
+    if (ds.isNull(QStringLiteral("CONFIGURACION_ID")))
+        ds.setValue(QStringLiteral("CONFIGURACION_ID"), -1);
+    return true;
+}
+
+void TfmPreferencias::tbGuardarSalirClick()
+{
+    try {
+        if (dsConfiguracion.isOpen() && dsConfiguracion.isEditing() && !dsConfiguracion.post())
+            return;
+        if (trConfiguracion.isActive())
+            trConfiguracion.commit();
+    } catch (const DbError& e) {
+        dialogs::error(e.text(), this);
+        return;
+    }
+    accept();
+}
+
+void TfmPreferencias::tbCancelarSalirClick()
+{
+    dsConfiguracion.cancel();
+    try {
+        if (trConfiguracion.isActive())
+            trConfiguracion.rollback();
+    } catch (const DbError& e) {
+        // Nothing of this visit is kept either way.
+        dialogs::error(e.text(), this);
+    }
+    reject();
 }
 
 } // namespace vx::admin

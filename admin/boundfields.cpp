@@ -1,0 +1,244 @@
+#include "boundfields.h"
+
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "dialogs/messagebox.h"
+#include "grid/searchdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace vx::admin {
+
+using data::DbError;
+
+namespace {
+
+bool sameKey(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return false;
+    bool okA = false, okB = false;
+    const qlonglong x = a.toLongLong(&okA), y = b.toLongLong(&okB);
+    return okA && okB ? x == y : a.toString() == b.toString();
+}
+
+bool isClearKey(const QKeyEvent* k)
+{
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace);
+}
+
+} // namespace
+
+// --- LookupBox ---------------------------------------------------------------
+
+LookupBox::LookupBox(data::DataSet& list, const QString& keyField, const QString& nameField, const QString& title,
+                     QWidget* parent)
+    : QWidget(parent), list_(list), keyField_(keyField), nameField_(nameField), title_(title)
+{
+    edit_ = new QLineEdit(this);
+    edit_->setReadOnly(true);
+    edit_->installEventFilter(this);
+    button_ = new QToolButton(this);
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setToolTip(title);
+    connect(button_, &QToolButton::clicked, this, [this] { openList(); });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(edit_, 1);
+    layout->addWidget(button_);
+    setFocusProxy(edit_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString LookupBox::text() const { return edit_->text(); }
+
+void LookupBox::showKey(const QVariant& key)
+{
+    key_ = key;
+    QString name = key.isValid() ? key.toString() : QString();
+    const int kc = list_.isOpen() ? list_.columnIndex(keyField_) : -1;
+    const int nc = list_.isOpen() ? list_.columnIndex(nameField_) : -1;
+    if (key.isValid() && kc >= 0 && nc >= 0) {
+        for (int r = 0; r < list_.rowCount(); ++r) {
+            if (sameKey(list_.value(r, kc), key)) {
+                name = list_.value(r, nc).toString();
+                break;
+            }
+        }
+    }
+    edit_->setText(name);
+    edit_->setCursorPosition(0);
+}
+
+void LookupBox::openList(const QString& typed)
+{
+    if (!list_.isOpen())
+        return;
+    grid::SearchDialog dlg(this);
+    dlg.setWindowTitle(title_);
+    dlg.setColumns({{nameField_, title_, 50}});
+    dlg.setDataSet(&list_);
+    if (key_.isValid())
+        dlg.locate(keyField_, key_);
+    if (!typed.isEmpty())
+        dlg.setSearchText(typed);
+    if (dlg.choose())
+        emit picked(dlg.chosenValue(keyField_));
+}
+
+bool LookupBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (isClearKey(k)) {
+            emit picked(QVariant());
+            return true;
+        }
+        if ((k->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (k->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+            openList();
+            return true;
+        }
+        const QString t = k->text();
+        if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isSpace()
+            && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            openList(t);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- BoundFields -------------------------------------------------------------
+
+BoundFields::BoundFields(data::DataSet& ds, QWidget* messageParent)
+    : QObject(messageParent), ds_(ds), messageParent_(messageParent)
+{
+    auto follow = [this] {
+        if (!writing_)
+            refresh();
+    };
+    connect(&ds_, &data::DataSet::opened, this, follow);
+    connect(&ds_, &data::DataSet::closed, this, follow);
+    connect(&ds_, &data::DataSet::rowsReset, this, follow);
+    connect(&ds_, &data::DataSet::currentRowChanged, this, follow);
+    connect(&ds_, &data::DataSet::rowChanged, this, follow);
+    connect(&ds_, &data::DataSet::stateChanged, this, follow);
+}
+
+void BoundFields::add(QWidget* w, const QString& column, std::function<void(const QVariant&)> show)
+{
+    bindings_.push_back({w, column, std::move(show)});
+}
+
+void BoundFields::text(QLineEdit* edit, const QString& column)
+{
+    add(edit, column, [edit](const QVariant& v) {
+        const QString t = v.toString();
+        if (edit->text() != t)
+            edit->setText(t);
+    });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, column](const QString& t) { write(edit, column, t, true); });
+}
+
+void BoundFields::memo(QTextEdit* edit, const QString& column)
+{
+    edit->setAcceptRichText(false);
+    add(edit, column, [edit](const QVariant& v) {
+        const QString t = v.toString();
+        if (edit->toPlainText() != t)
+            edit->setPlainText(t);
+    });
+    // Written as it stands; its length is checked when the row is stored, so
+    // that a long paste is not refused keystroke by keystroke.
+    connect(edit, &QTextEdit::textChanged, this,
+            [this, edit, column] { write(edit, column, edit->toPlainText(), false); });
+}
+
+void BoundFields::flag(QCheckBox* box, const QString& column)
+{
+    add(box, column, [box](const QVariant& v) { box->setChecked(v.toString().trimmed() == QLatin1String("S")); });
+    connect(box, &QCheckBox::clicked, this, [this, column](bool on) {
+        write(nullptr, column, on ? QStringLiteral("S") : QStringLiteral("N"), true);
+    });
+}
+
+void BoundFields::pick(QComboBox* combo, const QString& column)
+{
+    add(combo, column, [combo](const QVariant& v) {
+        const QString t = v.toString();
+        const int i = t.isEmpty() ? -1 : combo->findText(t);
+        // A stored value the list no longer offers is still shown.
+        combo->setPlaceholderText(i < 0 ? t : QString());
+        combo->setCurrentIndex(i);
+    });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, column](int i) { write(nullptr, column, combo->itemText(i), true); });
+    combo->installEventFilter(this);
+    combo->setProperty("vxColumn", column);
+}
+
+void BoundFields::lookup(LookupBox* box, const QString& column)
+{
+    add(box, column, [box](const QVariant& v) { box->showKey(v); });
+    connect(box, &LookupBox::picked, this, [this, column](const QVariant& key) { write(nullptr, column, key, false); });
+}
+
+bool BoundFields::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QComboBox*>(watched)
+        && isClearKey(static_cast<QKeyEvent*>(event))) {
+        write(nullptr, watched->property("vxColumn").toString(), QVariant(), false);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BoundFields::write(QWidget* source, const QString& column, const QVariant& value, bool typed)
+{
+    if (showing_)
+        return;
+    {
+        QScopedValueRollback<bool> guard(writing_, true);
+        try {
+            if (typed)
+                ds_.setText(column, value.toString());
+            else
+                ds_.setValue(column, value);
+        } catch (const DbError& e) {
+            dialogs::error(e.text(), messageParent_);
+        }
+    }
+    // The others too: a row just started shows its defaults.
+    refreshExcept(source);
+}
+
+void BoundFields::refreshExcept(QWidget* source)
+{
+    QScopedValueRollback<bool> guard(showing_, true);
+    for (const Binding& b : bindings_) {
+        if (!b.widget || b.widget == source)
+            continue;
+        QVariant v;
+        if (ds_.isOpen() && ds_.hasColumn(b.column)) {
+            try {
+                v = ds_.value(b.column);
+            } catch (const DbError&) {
+                // Shown empty.
+            }
+        }
+        b.show(v);
+    }
+}
+
+} // namespace vx::admin
