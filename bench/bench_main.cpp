@@ -22,6 +22,7 @@ public:
 
 void printDataRatios();
 void printListRatios();
+void printEditorRatios();
 
 int main(int argc, char** argv)
 {
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     std::printf("\nRatios (lower is better; 1.0 = same as the baseline):\n");
     printDataRatios();
     printListRatios();
+    printEditorRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,228 @@
+#include "fieldbinder.h"
+
+#include "data/dataset.h"
+#include "data/dberror.h"
+#include "dialogs/messagebox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+
+namespace vx::orders {
+
+using data::DataSet;
+
+FieldBinder::FieldBinder(DataSet& ds, QWidget* messageParent) : QObject(messageParent), ds_(ds), parent_(messageParent)
+{
+    connect(&ds_, &DataSet::opened, this, [this] {
+        applyWidths();
+        refresh();
+    });
+    connect(&ds_, &DataSet::closed, this, &FieldBinder::refresh);
+    connect(&ds_, &DataSet::currentRowChanged, this, &FieldBinder::refresh);
+    // A change of ours is already on screen; anything else is shown, except
+    // in the field being typed into, whose text is the user's.
+    auto others = [this] {
+        if (writing_)
+            return;
+        for (Binding& b : bindings_)
+            if (!b.pending && !(b.widget && b.widget->hasFocus() && b.kind != Kind::Display && b.kind != Kind::Label))
+                show(b);
+    };
+    connect(&ds_, &DataSet::rowChanged, this, others);
+    connect(&ds_, &DataSet::stateChanged, this, [this, others](DataSet::State s) {
+        // Cancelled or re-read: what the record holds again.
+        if (s == DataSet::State::Browse && !writing_)
+            refresh();
+        else
+            others();
+    });
+}
+
+void FieldBinder::add(QWidget* w, const QString& field, Kind kind)
+{
+    bindings_.push_back(Binding{w, field.toUpper(), kind});
+    show(bindings_.back());
+}
+
+FieldBinder::Binding* FieldBinder::find(QWidget* w)
+{
+    for (Binding& b : bindings_)
+        if (b.widget == w)
+            return &b;
+    return nullptr;
+}
+
+void FieldBinder::bindText(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Kind::Text);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
+        if (Binding* b = find(edit))
+            typed(*b, t);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        if (Binding* b = find(edit); b && !b->pending)
+            show(*b);
+    });
+}
+
+void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, bool decimals, int maxDigits)
+{
+    // Digits with thousands commas (as the field shows them), a point when
+    // the column has decimals; anything else is not taken at all.
+    const QString pattern = decimals ? QStringLiteral("[0-9,]*(\\.[0-9]*)?") : QStringLiteral("[0-9,]*");
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setMaxLength(maxDigits);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    add(edit, field, Kind::Number);
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
+        if (Binding* b = find(edit))
+            typed(*b, t);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+        if (Binding* b = find(edit); b && !b->pending)
+            show(*b);
+    });
+}
+
+void FieldBinder::bindCombo(QComboBox* combo, const QString& field)
+{
+    add(combo, field, Kind::Combo);
+    connect(combo, &QComboBox::editTextChanged, this, [this, combo](const QString& t) {
+        if (showing_)
+            return;
+        if (Binding* b = find(combo))
+            typed(*b, t);
+    });
+}
+
+void FieldBinder::bindMemo(QPlainTextEdit* memo, const QString& field)
+{
+    add(memo, field, Kind::Memo);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+        if (showing_)
+            return;
+        if (Binding* b = find(memo))
+            typed(*b, memo->toPlainText());
+    });
+}
+
+void FieldBinder::bindDisplay(QLineEdit* edit, const QString& field)
+{
+    edit->setReadOnly(true);
+    add(edit, field, Kind::Display);
+}
+
+void FieldBinder::bindDisplay(QLabel* label, const QString& field) { add(label, field, Kind::Label); }
+
+void FieldBinder::typed(Binding& b, const QString& text)
+{
+    if (!ds_.isOpen() || !ds_.hasColumn(b.field) || ds_.currentRow() < 0) {
+        b.pending = true;
+        return;
+    }
+    writing_ = true;
+    try {
+        if (!ds_.isEditing())
+            ds_.edit();
+        ds_.setText(b.field, text);
+        b.pending = false;
+    } catch (const data::DbError&) {
+        // Half typed ("." or a lone comma): commit() tells the user if it stays so.
+        b.pending = true;
+    }
+    writing_ = false;
+}
+
+bool FieldBinder::commit()
+{
+    for (Binding& b : bindings_) {
+        if (!b.pending || !b.widget)
+            continue;
+        if (!ds_.isOpen() || !ds_.hasColumn(b.field)) {
+            b.pending = false;
+            continue;
+        }
+        writing_ = true;
+        try {
+            ds_.setText(b.field, widgetText(b));
+            b.pending = false;
+        } catch (const data::DbError& e) {
+            writing_ = false;
+            dialogs::error(e.text(), parent_);
+            b.widget->setFocus();
+            return false;
+        }
+        writing_ = false;
+    }
+    return true;
+}
+
+QString FieldBinder::widgetText(const Binding& b) const
+{
+    if (auto* le = qobject_cast<QLineEdit*>(b.widget.data()))
+        return le->text();
+    if (auto* cb = qobject_cast<QComboBox*>(b.widget.data()))
+        return cb->currentText();
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(b.widget.data()))
+        return pe->toPlainText();
+    return {};
+}
+
+void FieldBinder::refresh()
+{
+    for (Binding& b : bindings_) {
+        b.pending = false;
+        show(b);
+    }
+}
+
+void FieldBinder::show(Binding& b)
+{
+    if (!b.widget)
+        return;
+    QString text;
+    const bool has = ds_.isOpen() && ds_.hasColumn(b.field) && ds_.currentRow() >= 0;
+    if (has) {
+        try {
+            text = ds_.displayText(b.field);
+        } catch (const data::DbError&) {
+            text.clear();
+        }
+    }
+    showing_ = true;
+    if (auto* le = qobject_cast<QLineEdit*>(b.widget.data())) {
+        if (le->text() != text) {
+            le->setText(text);
+            le->setCursorPosition(0);
+        }
+    } else if (auto* cb = qobject_cast<QComboBox*>(b.widget.data())) {
+        if (cb->currentText() != text)
+            cb->setEditText(text);
+    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(b.widget.data())) {
+        if (pe->toPlainText() != text)
+            pe->setPlainText(text);
+    } else if (auto* lb = qobject_cast<QLabel*>(b.widget.data())) {
+        lb->setText(text);
+    }
+    showing_ = false;
+}
+
+void FieldBinder::applyWidths()
+{
+    for (Binding& b : bindings_) {
+        if (!b.widget || !ds_.hasColumn(b.field))
+            continue;
+        const int chars = ds_.column(b.field).charLength;
+        if (chars <= 0 || (b.kind != Kind::Text && b.kind != Kind::Combo))
+            continue;
+        if (auto* le = qobject_cast<QLineEdit*>(b.widget.data()))
+            le->setMaxLength(chars);
+        else if (auto* cb = qobject_cast<QComboBox*>(b.widget.data()); cb && cb->lineEdit())
+            cb->lineEdit()->setMaxLength(chars);
+    }
+}
+
+} // namespace vx::orders

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace vx::data {
+class DataSet;
+}
+
+// The fixed statements of the order editor, one function each, so that the
+// window, the plain operations, the tests and the benchmark run the same text.
+namespace vx::orders::sql {
+
+// The order record (dsOrdenesServicios): the order, its customer's principal
+// address, site fields and key. Parameter ORDEN_SERVICIO_ID.
+QString orderSelect();
+QString orderInsert();
+QString orderUpdate();
+QString orderDelete();
+
+// Lookup lists.
+QString customersByName();
+QString customersByKey();
+QString paymentConditions();
+QString sellers();
+QString articlesByName();
+QString articleKeys();
+QString mechanics();
+QString suppliers();
+
+// Header post rule and customer fill.
+QString conditionByName();
+QString customerData();
+
+// Opening.
+QString newOrderId();
+QString salesOrder();
+QString salesOrderLinks();
+QString pendingPurchaseOrders();
+QString latestReception();
+
+} // namespace vx::orders::sql
+
+namespace vx::orders {
+
+// Statements, formats and defaults of the order record, as the editor uses it.
+void configureOrderRecord(data::DataSet& ds);
+
+} // namespace vx::orders
