@@ -24,7 +24,9 @@ protected:
         openedEmpty = false;
         onNextModal([this, typed](QWidget* w) {
             prompted = w == fmContrasena.get();
-            openedEmpty = fmContrasena->edContrasena->text().isEmpty() && fmContrasena->edContrasena->hasFocus();
+            // The focus child, not hasFocus(): window activation is asynchronous offscreen.
+            openedEmpty = fmContrasena->edContrasena->text().isEmpty()
+                && fmContrasena->focusWidget() == fmContrasena->edContrasena;
             QTest::keyClicks(fmContrasena->edContrasena, typed);
             fmContrasena->btnAceptar->click();
         });

@@ -295,9 +295,9 @@ TEST_F(LoginFixture, EnterMovesFromUserToProfileToPasswordToAceptar)
     QApplication::setActiveWindow(&login());
     login().EditUsuario->setFocus();
     QTest::keyClick(login().EditUsuario, Qt::Key_Return);
-    EXPECT_TRUE(login().ComBoxConexion->hasFocus());
+    EXPECT_EQ(login().focusWidget(), login().ComBoxConexion);
     QTest::keyClick(login().ComBoxConexion, Qt::Key_Return);
-    EXPECT_TRUE(login().EditContrasenia->hasFocus());
+    EXPECT_EQ(login().focusWidget(), login().EditContrasenia);
     QTest::keyClick(login().EditContrasenia, Qt::Key_Return);
-    EXPECT_TRUE(login().btnAceptar->hasFocus());
+    EXPECT_EQ(login().focusWidget(), login().btnAceptar);
 }

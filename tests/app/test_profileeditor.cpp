@@ -89,18 +89,18 @@ TEST_F(ProfileEditor, EnterFollowsTheTypeOfConnection)
             QTest::keyClick(w, Qt::Key_Return);
         };
         enterOn(editor().cbTipoConexion);
-        EXPECT_TRUE(editor().EditNombre->hasFocus());  // new mode
+        EXPECT_EQ(editor().focusWidget(), editor().EditNombre);  // new mode
         enterOn(editor().EditNombre);
-        EXPECT_TRUE(editor().cbProtocolo->hasFocus());  // Local skips the server
+        EXPECT_EQ(editor().focusWidget(), editor().cbProtocolo);  // Local skips the server
         editor().cbTipoConexion->setCurrentIndex(1);
         enterOn(editor().EditNombre);
-        EXPECT_TRUE(editor().EditServidor->hasFocus());
+        EXPECT_EQ(editor().focusWidget(), editor().EditServidor);
         enterOn(editor().EditServidor);
-        EXPECT_TRUE(editor().cbProtocolo->hasFocus());
+        EXPECT_EQ(editor().focusWidget(), editor().cbProtocolo);
         enterOn(editor().cbProtocolo);
-        EXPECT_TRUE(editor().EditCarpetaDatos->hasFocus());
+        EXPECT_EQ(editor().focusWidget(), editor().EditCarpetaDatos);
         enterOn(editor().EditCarpetaDatos);
-        EXPECT_TRUE(editor().btnAceptar->hasFocus());
+        EXPECT_EQ(editor().focusWidget(), editor().btnAceptar);
     });
 }
 
