@@ -175,6 +175,14 @@ bool TForm1::checkVersion()
 void TForm1::openList()
 {
     try {
+        // The list's SUBSTRING of the memos leaves a temporary blob per row in
+        // its transaction until that transaction ends, and every re-read in the
+        // same one gets slower. Nothing is written in the main transaction, so
+        // ending it before each read loses nothing.
+        if (session_.trTrans.isActive()) {
+            session_.trTrans.commit();
+            session_.trTrans.start();
+        }
         dsOSPrincipal.reopen();
     } catch (const DbError& e) {
         dialogs::error(e.text(), this);

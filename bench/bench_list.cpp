@@ -45,19 +45,36 @@ ListFixture& listFixture()
     return f;
 }
 
+// A new transaction for every read, as the window takes one: the statement's
+// temporary blobs would otherwise pile up and slow every later read.
+void freshTransaction(benchmark::State& state, Transaction& tr)
+{
+    state.PauseTiming();
+    tr.commit();
+    tr.start();
+    state.ResumeTiming();
+}
+
 void BM_ListBareFetch(benchmark::State& state)
 {
-    Query q(*listFixture().tr, vx::app::TForm1::listStatement());
-    for (auto _ : state)
+    Transaction& tr = *listFixture().tr;
+    Query q(tr, vx::app::TForm1::listStatement());
+    // Memo contents stay on the server, as the data set leaves them until asked.
+    q.setDeferBlobs(true);
+    for (auto _ : state) {
+        freshTransaction(state, tr);
         benchmark::DoNotOptimize(vx::bench::fetchEverything(q));
+    }
 }
 
 void BM_ListOpen(benchmark::State& state)
 {
+    Transaction& tr = *listFixture().tr;
     DataSet ds(QStringLiteral("dsOSPrincipal"));
-    ds.setTransaction(listFixture().tr.get());
+    ds.setTransaction(&tr);
     ds.setSelectSql(vx::app::TForm1::listStatement());
     for (auto _ : state) {
+        freshTransaction(state, tr);
         ds.reopen();
         benchmark::DoNotOptimize(ds.rowCount());
     }
