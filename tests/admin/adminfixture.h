@@ -6,6 +6,7 @@
 #include "data/query.h"
 #include "data/session.h"
 #include "data/transaction.h"
+#include "modalwatcher.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ protected:
 
     void TearDown() override
     {
-        modalWatch.reset();
+        modalWatch.stop();
         fmMecanicos.reset();
         fmPreferencias.reset();
         fmContrasena.reset();
@@ -54,24 +55,12 @@ protected:
     }
 
     // Runs `act` on the next modal window that shows; nothing when none does.
-    void onNextModal(std::function<void(QWidget*)> act)
-    {
-        modalWatch = std::make_unique<QTimer>();
-        modalWatch->setInterval(5);
-        QObject::connect(modalWatch.get(), &QTimer::timeout, [this, act] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            modalWatch->stop();
-            act(w);
-        });
-        modalWatch->start();
-    }
+    void onNextModal(std::function<void(QWidget*)> act) { modalWatch.onNextModal(std::move(act)); }
 
     std::unique_ptr<vx::test::TestCompany> company;
     std::unique_ptr<vx::data::Session> session;
     std::unique_ptr<vx::admin::TfmMecanicos> fmMecanicos;
     std::unique_ptr<vx::admin::TfmPreferencias> fmPreferencias;
     std::unique_ptr<vx::admin::TfmContrasena> fmContrasena;
-    std::unique_ptr<QTimer> modalWatch;
+    vx::test::ModalWatcher modalWatch;
 };

@@ -5,6 +5,7 @@
 #include "data/query.h"
 #include "dialogs/messagebox.h"
 #include "profiles/filestore.h"
+#include "modalwatcher.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -44,8 +45,8 @@ protected:
 
     void TearDown() override
     {
-        pending.reset();
-        modalWatch.reset();
+        pickerWatch.stop();
+        modalWatch.stop();
         windows.reset();
         session.reset();
         vx::app::setEndProgramHandler([] {});
@@ -72,34 +73,14 @@ protected:
 
     vx::app::TfmConfigConexion& login() { return windows->fmConfigConexion; }
 
-    // Runs `act` on the company picker once it is shown modally. Dropped
-    // with the test when the picker never shows.
+    // Runs `act` on the company picker once it is shown modally.
     void onPicker(std::function<void(vx::app::TfmEmpresas&)> act)
     {
-        pending = std::make_unique<QTimer>();
-        pending->setInterval(5);
-        QObject::connect(pending.get(), &QTimer::timeout, [this, act] {
-            if (!windows->fmEmpresas.isVisible())
-                return;
-            pending->stop();
-            act(windows->fmEmpresas);
-        });
-        pending->start();
+        pickerWatch.when([this]() -> QWidget* { return windows->fmEmpresas.isVisible() ? &windows->fmEmpresas : nullptr; },
+                         [act](QWidget* w) { act(*static_cast<vx::app::TfmEmpresas*>(w)); });
     }
     // Runs `act` on the next modal window that shows; nothing when none does.
-    void onNextModal(std::function<void(QWidget*)> act)
-    {
-        modalWatch = std::make_unique<QTimer>();
-        modalWatch->setInterval(5);
-        QObject::connect(modalWatch.get(), &QTimer::timeout, [this, act] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            modalWatch->stop();
-            act(w);
-        });
-        modalWatch->start();
-    }
+    void onNextModal(std::function<void(QWidget*)> act) { modalWatch.onNextModal(std::move(act)); }
     void pickRow(int row)
     {
         onPicker([row](vx::app::TfmEmpresas& p) {
@@ -137,7 +118,7 @@ protected:
     std::unique_ptr<vx::profiles::ConnectionProfiles> profiles;
     std::unique_ptr<vx::data::Session> session;
     std::unique_ptr<vx::app::Windows> windows;
-    std::unique_ptr<QTimer> pending;
-    std::unique_ptr<QTimer> modalWatch;
+    vx::test::ModalWatcher pickerWatch;
+    vx::test::ModalWatcher modalWatch;
     int ended = 0;
 };

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// The main of every test group that shows windows: offscreen unless told otherwise.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexaro"));
     ::testing::InitGoogleTest(&argc, argv);
