@@ -7,12 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTextEdit>
-#include <QToolButton>
 
 namespace vx::admin {
 
@@ -41,30 +40,23 @@ bool isClearKey(const QKeyEvent* k)
 
 LookupBox::LookupBox(data::DataSet& list, const QString& keyField, const QString& nameField, const QString& title,
                      QWidget* parent)
-    : QWidget(parent), list_(list), keyField_(keyField), nameField_(nameField), title_(title)
+    : grid::LookupEdit(parent), list_(list), keyField_(keyField), nameField_(nameField)
 {
-    edit_ = new QLineEdit(this);
-    edit_->setReadOnly(true);
-    edit_->installEventFilter(this);
-    button_ = new QToolButton(this);
-    button_->setText(QStringLiteral("..."));
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setToolTip(title);
-    connect(button_, &QToolButton::clicked, this, [this] { openList(); });
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(edit_, 1);
-    layout->addWidget(button_);
-    setFocusProxy(edit_);
-    setFocusPolicy(Qt::StrongFocus);
+    setTitle(title);
+    setList(&list, {{nameField, title, 50}});
+    setClearable(true);
+    button()->setToolTip(title);
+    connect(this, &grid::LookupEdit::closedUp, this, [this](bool chosen) {
+        if (chosen)
+            emit picked(list_.value(keyField_));
+    });
+    connect(this, &grid::LookupEdit::cleared, this, [this] { emit picked(QVariant()); });
 }
-
-QString LookupBox::text() const { return edit_->text(); }
 
 void LookupBox::showKey(const QVariant& key)
 {
     key_ = key;
+    setLocate(keyField_, key);
     QString name = key.isValid() ? key.toString() : QString();
     const int kc = list_.isOpen() ? list_.columnIndex(keyField_) : -1;
     const int nc = list_.isOpen() ? list_.columnIndex(nameField_) : -1;
@@ -76,47 +68,7 @@ void LookupBox::showKey(const QVariant& key)
             }
         }
     }
-    edit_->setText(name);
-    edit_->setCursorPosition(0);
-}
-
-void LookupBox::openList(const QString& typed)
-{
-    if (!list_.isOpen())
-        return;
-    grid::SearchDialog dlg(this);
-    dlg.setWindowTitle(title_);
-    dlg.setColumns({{nameField_, title_, 50}});
-    dlg.setDataSet(&list_);
-    if (key_.isValid())
-        dlg.locate(keyField_, key_);
-    if (!typed.isEmpty())
-        dlg.setSearchText(typed);
-    if (dlg.choose())
-        emit picked(dlg.chosenValue(keyField_));
-}
-
-bool LookupBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
-        if (isClearKey(k)) {
-            emit picked(QVariant());
-            return true;
-        }
-        if ((k->key() == Qt::Key_F4 && mods == Qt::NoModifier) || (k->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
-            openList();
-            return true;
-        }
-        const QString t = k->text();
-        if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isSpace()
-            && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            openList(t);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    setText(name);
 }
 
 // --- BoundFields -------------------------------------------------------------

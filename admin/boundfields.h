@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/lookupedit.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,9 +23,8 @@ class DataSet;
 namespace vx::admin {
 
 // A box showing the name of a row of a list, filled by picking the row in a
-// search dialog: the button, F4, Alt+Down or typing a letter open it;
-// Delete or Backspace empty the box.
-class LookupBox : public QWidget {
+// search dialog (see grid::LookupEdit); Delete or Backspace empty it.
+class LookupBox : public vx::grid::LookupEdit {
     Q_OBJECT
 public:
     LookupBox(vx::data::DataSet& list, const QString& keyField, const QString& nameField, const QString& title,
@@ -32,26 +33,16 @@ public:
     // Shows the list's name for the key; the key itself when the list lacks it.
     void showKey(const QVariant& key);
     QVariant key() const { return key_; }
-    QString text() const;
-    // Opens the search dialog, as if `typed` had been typed into it.
-    void openList(const QString& typed = QString());
-
-    QLineEdit* edit() const { return edit_; }
-    QToolButton* button() const { return button_; }
+    QLineEdit* edit() const { return lineEdit(); }
 
 signals:
     // The user picked a row (its key) or emptied the box (an invalid key).
     void picked(const QVariant& key);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     vx::data::DataSet& list_;
-    QString keyField_, nameField_, title_;
+    QString keyField_, nameField_;
     QVariant key_;
-    QLineEdit* edit_;
-    QToolButton* button_;
 };
 
 // Widgets that edit the current row of a data set directly, as data-bound

@@ -74,6 +74,10 @@ bool LookupEdit::eventFilter(QObject* watched, QEvent* event)
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (clearable_ && mods == Qt::NoModifier && (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace)) {
+            emit cleared();
+            return true;
+        }
         if ((k->key() == Qt::Key_Down && mods == Qt::AltModifier)
             || (k->key() == Qt::Key_F4 && mods == Qt::NoModifier)) {
             openSearch();

@@ -33,6 +33,8 @@ public:
     const QVector<SearchColumn>& columns() const { return columns_; }
     void setOpenOnTyping(bool on) { openOnTyping_ = on; }
     bool opensOnTyping() const { return openOnTyping_; }
+    // Delete or Backspace empty the field (announced by cleared()).
+    void setClearable(bool on) { clearable_ = on; }
 
     // The dialog starts on the row whose field holds this value, when one does.
     void setLocate(const QString& field, const QVariant& value);
@@ -49,6 +51,8 @@ public:
 signals:
     // After the dialog closed; the list is on the row that was under the cursor.
     void closedUp(bool chosen);
+    // Delete or Backspace on a clearable field.
+    void cleared();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +62,7 @@ private:
     data::DataSet* list_ = nullptr;
     QVector<SearchColumn> columns_;
     bool openOnTyping_ = true;
+    bool clearable_ = false;
     QString locateField_;
     QVariant locateValue_;
     QLineEdit* edit_;
