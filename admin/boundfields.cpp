@@ -19,15 +19,6 @@ using data::DbError;
 
 namespace {
 
-bool sameKey(const QVariant& a, const QVariant& b)
-{
-    if (!a.isValid() || !b.isValid())
-        return false;
-    bool okA = false, okB = false;
-    const qlonglong x = a.toLongLong(&okA), y = b.toLongLong(&okB);
-    return okA && okB ? x == y : a.toString() == b.toString();
-}
-
 bool isClearKey(const QKeyEvent* k)
 {
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -57,18 +48,9 @@ void LookupBox::showKey(const QVariant& key)
 {
     key_ = key;
     setLocate(keyField_, key);
-    QString name = key.isValid() ? key.toString() : QString();
-    const int kc = list_.isOpen() ? list_.columnIndex(keyField_) : -1;
-    const int nc = list_.isOpen() ? list_.columnIndex(nameField_) : -1;
-    if (key.isValid() && kc >= 0 && nc >= 0) {
-        for (int r = 0; r < list_.rowCount(); ++r) {
-            if (sameKey(list_.value(r, kc), key)) {
-                name = list_.value(r, nc).toString();
-                break;
-            }
-        }
-    }
-    setText(name);
+    const int row = key.isValid() ? list_.findRow(keyField_, key) : -1;
+    setText(row >= 0 ? list_.value(row, list_.columnIndex(nameField_)).toString()
+                     : key.isValid() ? key.toString() : QString());
 }
 
 // --- BoundFields -------------------------------------------------------------

@@ -607,21 +607,27 @@ bool DataSet::remove()
     return true;
 }
 
+int DataSet::findRow(const QString& column, const QVariant& value) const
+{
+    const int col = columnIndex(column);
+    if (col < 0 || !isOpen())
+        return -1;
+    for (int r = 0; r < rowCount(); ++r)
+        if (sameValue(cell(visible_[size_t(r)], col), value))
+            return r;
+    return -1;
+}
+
 bool DataSet::locate(const QString& column, const QVariant& value)
 {
     requireOpen();
-    const int col = columnIndex(column);
-    if (col < 0)
+    if (columnIndex(column) < 0)
         throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
-    for (int r = 0; r < rowCount(); ++r) {
-        if (sameValue(cell(visible_[size_t(r)], col), value)) {
-            if (r == current_)
-                return true;
-            setCurrentRow(r);
-            return current_ == r;
-        }
-    }
-    return false;
+    const int r = findRow(column, value);
+    if (r < 0)
+        return false;
+    setCurrentRow(r);
+    return current_ == r;
 }
 
 void DataSet::sort(const QString& column, bool ascending)

@@ -114,6 +114,9 @@ public:
     bool remove();  // false when beforeDelete refused
 
     bool locate(const QString& column, const QVariant& value);
+    // The first shown row whose column holds the value, without moving to
+    // it; -1 when none does (or the column is unknown).
+    int findRow(const QString& column, const QVariant& value) const;
     void sort(const QString& column, bool ascending);
     void sort(int col, bool ascending);
 

@@ -395,9 +395,9 @@ void Query::clearParams() { d->values.clear(); }
 
 namespace {
 
-// Writes one input value into the message buffer. Text longer than the
-// declared width is refused by the server with its own truncation error, so
-// the metadata is widened rather than the text cut here.
+// Writes one input value into the message buffer. execute() has widened the
+// text parameters to fit their values, so the server, not this code, refuses
+// a text longer than its column, with its own truncation error.
 void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsigned char* buf,
                 const QVariant& v, const QString& name, IAttachment* att, ITransaction* tra)
 {
@@ -443,14 +443,6 @@ void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsi
             bytes = v.toBool() ? "TRUE" : "FALSE";
         else
             bytes = v.toString().toUtf8();
-        const unsigned cap = meta->getLength(st, i);
-        if (unsigned(bytes.size()) > cap)
-            throw DbError(QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
-                                         "-string right truncation\n"
-                                         "-expected length %1, actual %2 (%3)")
-                              .arg(cap / unsigned(bytesPerChar(meta->getCharSet(st, i))))
-                              .arg(v.toString().size())
-                              .arg(name), isc_string_truncation);
         const ISC_USHORT len = ISC_USHORT(bytes.size());
         std::memcpy(data, &len, sizeof len);
         std::memcpy(data + sizeof len, bytes.constData(), size_t(bytes.size()));
@@ -801,8 +793,6 @@ QVariant Query::value(const QString& name) const
         throw DbError(QStringLiteral("El campo %1 no existe en la consulta.").arg(name.toUpper()));
     return value(i);
 }
-
-std::vector<QVariant> Query::row() const { return d->hasRow ? d->current : std::vector<QVariant>(); }
 
 std::vector<QVariant> Query::takeRow()
 {

@@ -87,7 +87,6 @@ public:
     int columnIndex(const QString& name) const;  // -1 when absent
     QVariant value(int i) const;
     QVariant value(const QString& name) const;  // throws for an unknown name
-    std::vector<QVariant> row() const;
     // Moves the current row out, for callers that keep every fetched row.
     std::vector<QVariant> takeRow();
 

@@ -41,19 +41,8 @@ bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 // `key`; empty when none does.
 QString listText(const DataSet& list, const QString& keyField, const QVariant& key, const QString& textField)
 {
-    if (isNull(key) || !list.isOpen())
-        return {};
-    const int k = list.columnIndex(keyField);
-    const int t = list.columnIndex(textField);
-    if (k < 0 || t < 0)
-        return {};
-    const qlonglong wanted = key.toLongLong();
-    for (int r = 0; r < list.rowCount(); ++r) {
-        const QVariant v = list.value(r, k);
-        if (!isNull(v) && v.toLongLong() == wanted)
-            return list.value(r, t).toString();
-    }
-    return {};
+    const int row = isNull(key) ? -1 : list.findRow(keyField, key);
+    return row < 0 ? QString() : list.value(row, list.columnIndex(textField)).toString();
 }
 
 } // namespace

@@ -219,3 +219,13 @@ TEST_F(DataSetTest, MemoColumnsAreReadWhenAskedForAndSurviveAnEdit)
               QStringLiteral("Revisión de frenos"));
     EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT N FROM NOTAS WHERE ID = 1")).toInt(), 7);
 }
+
+TEST_F(DataSetTest, FindRowLooksWithoutMoving)
+{
+    orders->open();
+    EXPECT_EQ(orders->findRow(QStringLiteral("CLIENTE"), QStringLiteral("beto")), 2);
+    EXPECT_EQ(orders->findRow(QStringLiteral("ORDEN_ID"), qlonglong(2)), 1);  // numbers compare as numbers
+    EXPECT_EQ(orders->findRow(QStringLiteral("CLIENTE"), QStringLiteral("nadie")), -1);
+    EXPECT_EQ(orders->findRow(QStringLiteral("NO_EXISTE"), 1), -1);
+    EXPECT_EQ(orders->currentRow(), 0);
+}
