@@ -28,26 +28,29 @@ QString benchDir()
     return dir;
 }
 
-std::unique_ptr<data::Database> createBenchDb(const QString& name)
-{
-    const QString path = benchDir() + name + QStringLiteral(".fdb");
-    QFile::remove(path);
-    auto db = std::make_unique<data::Database>(name);
-    db->setDatabaseName(env("VEXARO_FB_HOST", "127.0.0.1") + QLatin1Char('/') + env("VEXARO_FB_PORT")
-                        + QLatin1Char(':') + path);
-    db->addParam(QStringLiteral("user_name=SYSDBA"));
-    db->addParam(QStringLiteral("password=") + env("VEXARO_FB_PASSWORD", "masterkey"));
-    db->create();
-    return db;
-}
-
-std::unique_ptr<data::Database> openBenchDb(const QString& path)
+// A SYSDBA connection to a file on the bench's server, not yet opened.
+static std::unique_ptr<data::Database> sysdbaOn(const QString& path)
 {
     auto db = std::make_unique<data::Database>(path);
     db->setDatabaseName(env("VEXARO_FB_HOST", "127.0.0.1") + QLatin1Char('/') + env("VEXARO_FB_PORT")
                         + QLatin1Char(':') + path);
     db->addParam(QStringLiteral("user_name=SYSDBA"));
     db->addParam(QStringLiteral("password=") + env("VEXARO_FB_PASSWORD", "masterkey"));
+    return db;
+}
+
+std::unique_ptr<data::Database> createBenchDb(const QString& name)
+{
+    const QString path = benchDir() + name + QStringLiteral(".fdb");
+    QFile::remove(path);
+    auto db = sysdbaOn(path);
+    db->create();
+    return db;
+}
+
+std::unique_ptr<data::Database> openBenchDb(const QString& path)
+{
+    auto db = sysdbaOn(path);
     db->open();
     return db;
 }

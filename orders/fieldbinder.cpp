@@ -55,9 +55,9 @@ FieldBinder::Binding* FieldBinder::find(QWidget* w)
     return nullptr;
 }
 
-void FieldBinder::bindText(QLineEdit* edit, const QString& field)
+// Typing goes into the row as it happens; leaving the box shows the stored value.
+void FieldBinder::followLineEdit(QLineEdit* edit)
 {
-    add(edit, field, Kind::Text);
     connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
         if (Binding* b = find(edit))
             typed(*b, t);
@@ -66,6 +66,12 @@ void FieldBinder::bindText(QLineEdit* edit, const QString& field)
         if (Binding* b = find(edit); b && !b->pending)
             show(*b);
     });
+}
+
+void FieldBinder::bindText(QLineEdit* edit, const QString& field)
+{
+    add(edit, field, Kind::Text);
+    followLineEdit(edit);
 }
 
 void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, bool decimals, int maxDigits)
@@ -77,14 +83,7 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, bool decimal
     edit->setMaxLength(maxDigits);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     add(edit, field, Kind::Number);
-    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& t) {
-        if (Binding* b = find(edit))
-            typed(*b, t);
-    });
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        if (Binding* b = find(edit); b && !b->pending)
-            show(*b);
-    });
+    followLineEdit(edit);
 }
 
 void FieldBinder::bindCombo(QComboBox* combo, const QString& field)

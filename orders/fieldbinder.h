@@ -55,6 +55,7 @@ private:
     void show(Binding& b);
     void applyWidths();
     Binding* find(QWidget* w);
+    void followLineEdit(QLineEdit* edit);
     QString widgetText(const Binding& b) const;
 
     data::DataSet& ds_;
