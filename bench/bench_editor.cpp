@@ -53,11 +53,7 @@ EditorFixture& editorFixture()
             static char* argv[] = {name, nullptr};
             x.app = std::make_unique<QApplication>(argc, argv);
         }
-        const QString path = vx::bench::benchDir() + QStringLiteral("editor.fdb");
-        QFile::remove(path);
-        const QString tpl = qEnvironmentVariable("VEXARO_FB_ROOT") + QStringLiteral("/templates/company.fdb");
-        if (!QFile::copy(tpl, path))
-            throw std::runtime_error("no company template: run scripts/bench.sh");
+        const QString path = vx::bench::copyCompanyTemplate(QStringLiteral("editor"));
         x.bare = vx::bench::openBenchDb(path);
         x.bare->executeImmediate(QStringLiteral(
             "INSERT INTO DORVA_ORDENES_SERVICIOS (ORDEN_SERVICIO_ID, FECHA, FOLIO, FECHA_HORA_RECEPCION, CLIENTE_ID, "

@@ -27,11 +27,7 @@ ListFixture& listFixture()
 {
     static ListFixture f = [] {
         ListFixture x;
-        const QString path = vx::bench::benchDir() + QStringLiteral("lista.fdb");
-        QFile::remove(path);
-        const QString tpl = qEnvironmentVariable("VEXARO_FB_ROOT") + QStringLiteral("/templates/company.fdb");
-        if (!QFile::copy(tpl, path))
-            throw std::runtime_error("no company template: run scripts/bench.sh");
+        const QString path = vx::bench::copyCompanyTemplate(QStringLiteral("lista"));
         x.db = vx::bench::openBenchDb(path);
         Transaction load(*x.db, QStringLiteral("carga"));
         load.start();

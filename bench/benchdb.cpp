@@ -48,6 +48,16 @@ std::unique_ptr<data::Database> createBenchDb(const QString& name)
     return db;
 }
 
+QString copyCompanyTemplate(const QString& name)
+{
+    const QString path = benchDir() + name + QStringLiteral(".fdb");
+    QFile::remove(path);
+    const QString tpl = env("VEXARO_FB_ROOT") + QStringLiteral("/templates/company.fdb");
+    if (!QFile::copy(tpl, path))
+        throw std::runtime_error("no company template: run scripts/bench.sh");
+    return path;
+}
+
 std::unique_ptr<data::Database> openBenchDb(const QString& path)
 {
     auto db = sysdbaOn(path);

@@ -16,6 +16,9 @@ namespace vx::bench {
 // A database of its own for the run, on the private server named by the
 // same environment as the tests (VEXARO_FB_PORT, VEXARO_FB_ROOT).
 std::unique_ptr<data::Database> createBenchDb(const QString& name);
+// A fresh copy of the stand-in company template (scripts/bench.sh builds
+// it) in the bench folder; returns its path.
+QString copyCompanyTemplate(const QString& name);
 // An existing database file on that server, as SYSDBA.
 std::unique_ptr<data::Database> openBenchDb(const QString& path);
 QString benchDir();
