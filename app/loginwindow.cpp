@@ -46,6 +46,7 @@ TfmConfigConexion::TfmConfigConexion(Session& session, profiles::ConnectionProfi
     auto* heading = new QLabel(QStringLiteral("Escriba los datos para poder iniciar sesión."), this);
     EditUsuario = new QLineEdit(QStringLiteral("SYSDBA"), this);
     EditUsuario->setObjectName(QStringLiteral("EditUsuario"));
+    EditUsuario->setMaxLength(31);  // Firebird user names are at most 31 characters
     ComBoxConexion = new QComboBox(this);
     ComBoxConexion->setObjectName(QStringLiteral("ComBoxConexion"));
     ComBoxConexion->setEditable(false);

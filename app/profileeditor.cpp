@@ -19,26 +19,6 @@ namespace {
 
 QString storeErrorText(const profiles::StoreError& e) { return profiles::errorText(e); }
 
-// Only digits and Backspace reach the port box; everything else is ignored.
-class DigitsOnly : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            const bool digit = text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
-            const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left
-                || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End
-                || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            if (!digit && !editing)
-                return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 } // namespace
 
 TfmConexion::TfmConexion(profiles::ConnectionProfiles& profiles, QWidget* parent)
@@ -55,9 +35,9 @@ TfmConexion::TfmConexion(profiles::ConnectionProfiles& profiles, QWidget* parent
     EditServidor->setObjectName(QStringLiteral("EditServidor"));
     EditPuerto = new QLineEdit(this);
     EditPuerto->setObjectName(QStringLiteral("EditPuerto"));
-    EditPuerto->installEventFilter(new DigitsOnly(EditPuerto));
-    // Pasted text obeys the same rule as typed text.
+    // Only digits get in, typed or pasted; a TCP port has at most five.
     EditPuerto->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EditPuerto));
+    EditPuerto->setMaxLength(5);
     cbProtocolo = new QComboBox(this);
     cbProtocolo->setObjectName(QStringLiteral("cbProtocolo"));
     cbProtocolo->addItems(profiles::protocolNames());
