@@ -225,6 +225,7 @@ QWidget* TfmOrdenDeServicio::buildReceptionTab()
     dbgServicios = new grid::DataGrid(servicio);
     dbgServicios->setObjectName(QStringLiteral("dbgServicios"));
     reception.setUpGrid(*dbgServicios, dsArticulos, dsClavesArt);
+    dbgServicios->setDeleteQuestion(QStringLiteral("¿Desea eliminar la línea de servicio?"));
     auto* sl = new QVBoxLayout(servicio);
     sl->addWidget(dbgServicios);
 
