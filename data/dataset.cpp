@@ -341,9 +341,8 @@ void DataSet::setText(const QString& column, const QString& text)
         setValue(column, QVariant());
         return;
     }
-    auto fail = [&](const QString& what) {
-        throw DbError(QStringLiteral("\"%1\" no es %2 válido.").arg(text, what));
-    };
+    // `what` carries its article and its adjective: "una hora válida".
+    auto fail = [&](const QString& what) { throw DbError(QStringLiteral("\"%1\" no es %2.").arg(text, what)); };
     QVariant v;
     bool ok = true;
     switch (c.kind) {
@@ -353,7 +352,7 @@ void DataSet::setText(const QString& column, const QString& text)
         s.remove(QLatin1Char(','));
         const double x = s.toDouble(&ok);
         if (!ok || x != std::floor(x))
-            fail(QStringLiteral("un número entero"));
+            fail(QStringLiteral("un número entero válido"));
         v = c.kind == ColumnInfo::Kind::Integer ? QVariant(int(x)) : QVariant(qlonglong(x));
         break;
     }
@@ -363,7 +362,7 @@ void DataSet::setText(const QString& column, const QString& text)
         s.remove(QLatin1Char(','));
         const double x = s.toDouble(&ok);
         if (!ok || !std::isfinite(x))
-            fail(QStringLiteral("un número"));
+            fail(QStringLiteral("un número válido"));
         v = x;
         break;
     }
@@ -375,7 +374,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!d.isValid())
-            fail(QStringLiteral("una fecha"));
+            fail(QStringLiteral("una fecha válida"));
         v = d;
         break;
     }
@@ -387,7 +386,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!tm.isValid())
-            fail(QStringLiteral("una hora"));
+            fail(QStringLiteral("una hora válida"));
         v = tm;
         break;
     }
@@ -403,7 +402,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!dt.isValid())
-            fail(QStringLiteral("una fecha y hora"));
+            fail(QStringLiteral("una fecha y hora válidas"));
         v = dt;
         break;
     }

@@ -51,19 +51,19 @@ double pow10(int n)
 QString typeLabel(unsigned type)
 {
     switch (type) {
-    case kShort: case kLong: case kInt64: return QStringLiteral("número entero");
-    case kFloat: case kDouble: return QStringLiteral("número");
-    case kDate: return QStringLiteral("fecha");
-    case kTime: return QStringLiteral("hora");
-    case kTimestamp: return QStringLiteral("fecha y hora");
-    case kBoolean: return QStringLiteral("valor lógico");
-    default: return QStringLiteral("valor");
+    case kShort: case kLong: case kInt64: return QStringLiteral("un número entero válido");
+    case kFloat: case kDouble: return QStringLiteral("un número válido");
+    case kDate: return QStringLiteral("una fecha válida");
+    case kTime: return QStringLiteral("una hora válida");
+    case kTimestamp: return QStringLiteral("una fecha y hora válidas");
+    case kBoolean: return QStringLiteral("un valor lógico válido");
+    default: return QStringLiteral("un valor válido");
     }
 }
 
 [[noreturn]] void badValue(const QString& param, unsigned type, const QVariant& v)
 {
-    throw DbError(QStringLiteral("El valor \"%1\" no es un %2 válido para %3.")
+    throw DbError(QStringLiteral("El valor \"%1\" no es %2 para %3.")
                       .arg(v.toString(), typeLabel(type), param));
 }
 

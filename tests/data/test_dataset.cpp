@@ -199,6 +199,39 @@ TEST_F(DataSetTest, TypedTextIsCheckedAgainstTheColumn)
     EXPECT_EQ(lines->column(QStringLiteral("NOMBRE")).charLength, 10);
 }
 
+// What the user reads when a typed text does not fit its column's type.
+TEST_F(DataSetTest, ARefusedTextIsToldInTheColumnsOwnWords)
+{
+    ddl("CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER, X NUMERIC(15,2), D DATE, H TIME, "
+        "S TIMESTAMP)");
+    ddl("INSERT INTO TIPOS (ID) VALUES (1)");
+    DataSet ds(QStringLiteral("dsTipos"));
+    ds.setTransaction(tr.get());
+    ds.setSelectSql(QStringLiteral("SELECT * FROM TIPOS"));
+    ds.open();
+    struct Case {
+        const char* column;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"N", "1.5", "\"1.5\" no es un número entero válido."},
+        {"X", "doce", "\"doce\" no es un número válido."},
+        {"D", "31.02.2024", "\"31.02.2024\" no es una fecha válida."},
+        {"H", "0130", "\"0130\" no es una hora válida."},
+        {"S", "ayer", "\"ayer\" no es una fecha y hora válidas."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        try {
+            ds.setText(QString::fromLatin1(c.column), QString::fromUtf8(c.text));
+            ADD_FAILURE() << "taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
 TEST_F(DataSetTest, MemoColumnsAreReadWhenAskedForAndSurviveAnEdit)
 {
     ddl("CREATE TABLE NOTAS (ID INTEGER NOT NULL PRIMARY KEY, TEXTO BLOB SUB_TYPE TEXT, N INTEGER)");
