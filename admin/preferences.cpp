@@ -1,9 +1,10 @@
 #include "preferences.h"
 
-#include "boundfields.h"
 #include "data/dberror.h"
 #include "data/session.h"
 #include "dialogs/messagebox.h"
+#include "grid/fieldbinder.h"
+#include "grid/lookupbox.h"
 #include "grid/searchdialog.h"
 
 #include <QAction>
@@ -173,7 +174,7 @@ void TfmPreferencias::buildUi()
     body->addWidget(PageControl1);
     layout->addLayout(body, 1);
 
-    fields_ = new BoundFields(dsConfiguracion, this);
+    fields_ = new grid::FieldBinder(dsConfiguracion, this);
     const QString almacen = QStringLiteral("Almacén");
 
     // Tab "Cliente": where host documents are written, and the administrator password.
@@ -249,19 +250,19 @@ void TfmPreferencias::buildUi()
     correo->addWidget(gbMensaje, 1);
     PageControl1->addTab(tsCorreo, QStringLiteral("Correo electronico"));
 
-    fields_->pick(cbSerieCotizacion, QStringLiteral("SERIE_COTIZACION"));
-    fields_->lookup(lkAlmacenCotizacion, QStringLiteral("ALMACEN_COTIZACION"));
-    fields_->pick(cbSerieOC, QStringLiteral("SERIE_OC"));
-    fields_->lookup(lkAlmacenOC, QStringLiteral("ALMACEN_OC"));
-    fields_->text(edContrasenaAdmin, QStringLiteral("CONTRASENA_ADMIN"));
-    fields_->text(edServidor, QStringLiteral("MAIL_SERVIDOR"));
-    fields_->text(edPuerto, QStringLiteral("MAIL_PUERTO"));
-    fields_->text(edCorreo, QStringLiteral("MAIL_CORREOEMISOR"));
-    fields_->text(edContrasenaCorreo, QStringLiteral("MAIL_CONTRASENIA"));
-    fields_->flag(chkTLS, QStringLiteral("TLS"));
-    fields_->flag(chkSSL, QStringLiteral("SSL"));
-    fields_->text(edAsunto, QStringLiteral("MAIL_SUBJECT"));
-    fields_->memo(reMensaje, QStringLiteral("MAIL_DESCRIPCION"));
+    fields_->bindPick(cbSerieCotizacion, QStringLiteral("SERIE_COTIZACION"));
+    fields_->bindLookup(lkAlmacenCotizacion, QStringLiteral("ALMACEN_COTIZACION"));
+    fields_->bindPick(cbSerieOC, QStringLiteral("SERIE_OC"));
+    fields_->bindLookup(lkAlmacenOC, QStringLiteral("ALMACEN_OC"));
+    fields_->bindText(edContrasenaAdmin, QStringLiteral("CONTRASENA_ADMIN"));
+    fields_->bindText(edServidor, QStringLiteral("MAIL_SERVIDOR"));
+    fields_->bindText(edPuerto, QStringLiteral("MAIL_PUERTO"));
+    fields_->bindText(edCorreo, QStringLiteral("MAIL_CORREOEMISOR"));
+    fields_->bindText(edContrasenaCorreo, QStringLiteral("MAIL_CONTRASENIA"));
+    fields_->bindFlag(chkTLS, QStringLiteral("TLS"));
+    fields_->bindFlag(chkSSL, QStringLiteral("SSL"));
+    fields_->bindText(edAsunto, QStringLiteral("MAIL_SUBJECT"));
+    fields_->bindMemo(reMensaje, QStringLiteral("MAIL_DESCRIPCION"));
 
     resize(640, 520);
 }
@@ -304,6 +305,9 @@ void TfmPreferencias::fillSeries(QComboBox* combo, DataSet& list)
 
 bool TfmPreferencias::dsConfiguracionBeforePost(DataSet& ds)
 {
+    // A text the row refused while it was typed is told now, and kept.
+    if (!fields_->commit())
+        return false;
     // The reminder mail turns the port into a number and stops when it cannot.
     const QString port = ds.value(QStringLiteral("MAIL_PUERTO")).toString();
     if (!port.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(port).hasMatch()) {

@@ -18,10 +18,14 @@ namespace vx::data {
 struct Session;
 }
 
+namespace vx::grid {
+class FieldBinder;
+class LookupBox;
+}
+
 namespace vx::admin {
 
-class BoundFields;
-class LookupBox;
+using vx::grid::LookupBox;
 
 // TfmPreferencias: the module's configuration row (series and warehouses of
 // the host documents, administrator password, reminder mail), edited in the
@@ -87,7 +91,7 @@ private:
     bool dsConfiguracionBeforePost(vx::data::DataSet& ds);
 
     vx::data::Session& session_;
-    BoundFields* fields_ = nullptr;
+    vx::grid::FieldBinder* fields_ = nullptr;
 };
 
 } // namespace vx::admin

@@ -8,6 +8,7 @@
 #include "data/transaction.h"
 #include "orders/ordereditor.h"
 #include "orders/orderstatements.h"
+#include "orders/receptiontab.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,9 +96,9 @@ void BM_EditorOpen(benchmark::State& state)
     for (auto _ : state) {
         openEditor(e);
         state.PauseTiming();
-        if (e.reception.dsServicios.rowCount() != kLines)
+        if (e.tab<vx::orders::ReceptionTab>()->reception.dsServicios.rowCount() != kLines)
             state.SkipWithError("the order's lines were not read");
-        e.tbSalir->click();
+        e.tab<vx::orders::ReceptionTab>()->tbSalir->click();
         // Without an event loop the posted repaints would pile up from run to run.
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -142,7 +143,7 @@ void BM_EditorSave(benchmark::State& state)
         openEditor(e);
         e.dsOrdenesServicios.setValue(QStringLiteral("KILOMETRAJE"), double(++km));
         state.ResumeTiming();
-        if (!e.receptionSave())
+        if (!e.tab<vx::orders::ReceptionTab>()->receptionSave())
             state.SkipWithError("the save did not commit");
         state.PauseTiming();
         e.hide();

@@ -3,16 +3,31 @@
 #include "data/dataset.h"
 #include "data/dberror.h"
 #include "dialogs/messagebox.h"
+#include "lookupbox.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QTextEdit>
 
-namespace vx::orders {
+namespace vx::grid {
 
 using data::DataSet;
+
+namespace {
+
+bool isClearKey(const QKeyEvent* k)
+{
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    return mods == Qt::NoModifier && (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace);
+}
+
+} // namespace
 
 FieldBinder::FieldBinder(DataSet& ds, QWidget* messageParent) : QObject(messageParent), ds_(ds), parent_(messageParent)
 {
@@ -21,7 +36,15 @@ FieldBinder::FieldBinder(DataSet& ds, QWidget* messageParent) : QObject(messageP
         refresh();
     });
     connect(&ds_, &DataSet::closed, this, &FieldBinder::refresh);
-    connect(&ds_, &DataSet::currentRowChanged, this, &FieldBinder::refresh);
+    connect(&ds_, &DataSet::rowsReset, this, [this] {
+        if (!writing_)
+            refresh();
+    });
+    // Not while writing: the first change into an empty data set starts its row.
+    connect(&ds_, &DataSet::currentRowChanged, this, [this] {
+        if (!writing_)
+            refresh();
+    });
     // A change of ours is already on screen; anything else is shown, except
     // in the field being typed into, whose text is the user's.
     auto others = [this] {
@@ -116,12 +139,83 @@ void FieldBinder::bindDisplay(QLineEdit* edit, const QString& field)
 
 void FieldBinder::bindDisplay(QLabel* label, const QString& field) { add(label, field, Kind::Label); }
 
+void FieldBinder::bindMemo(QTextEdit* memo, const QString& field)
+{
+    memo->setAcceptRichText(false);
+    add(memo, field, Kind::RichMemo);
+    connect(memo, &QTextEdit::textChanged, this, [this, memo, field] {
+        if (!showing_)
+            picked(memo, field, memo->toPlainText(), false);
+    });
+}
+
+void FieldBinder::bindFlag(QCheckBox* box, const QString& field)
+{
+    add(box, field, Kind::Flag);
+    connect(box, &QCheckBox::clicked, this, [this, field](bool on) {
+        picked(nullptr, field, on ? QStringLiteral("S") : QStringLiteral("N"), true);
+    });
+}
+
+void FieldBinder::bindPick(QComboBox* combo, const QString& field)
+{
+    add(combo, field, Kind::Pick);
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, field](int i) { picked(nullptr, field, combo->itemText(i), true); });
+    combo->installEventFilter(this);
+}
+
+void FieldBinder::bindLookup(LookupBox* box, const QString& field)
+{
+    add(box, field, Kind::Lookup);
+    connect(box, &LookupBox::picked, this, [this, field](const QVariant& key) { picked(nullptr, field, key, false); });
+}
+
+bool FieldBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isClearKey(static_cast<QKeyEvent*>(event))) {
+        if (Binding* b = find(qobject_cast<QWidget*>(watched)); b && b->kind == Kind::Pick) {
+            picked(nullptr, b->field, QVariant(), false);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FieldBinder::picked(QWidget* source, const QString& field, const QVariant& value, bool asText)
+{
+    if (showing_ || !ds_.isOpen())
+        return;
+    {
+        QScopedValueRollback<bool> guard(writing_, true);
+        try {
+            if (asText)
+                ds_.setText(field, value.toString());
+            else
+                ds_.setValue(field, value);
+        } catch (const data::DbError& e) {
+            dialogs::error(e.text(), parent_);
+        }
+    }
+    showOthers(source);
+}
+
+void FieldBinder::showOthers(const QWidget* source)
+{
+    // A row just started shows its defaults; the source shows what was typed
+    // (none: a picked value shows as stored).
+    for (Binding& b : bindings_)
+        if (b.widget && b.widget != source && !b.pending)
+            show(b);
+}
+
 void FieldBinder::typed(Binding& b, const QString& text)
 {
-    if (!ds_.isOpen() || !ds_.hasColumn(b.field) || ds_.currentRow() < 0) {
+    if (!ds_.isOpen() || !ds_.hasColumn(b.field)) {
         b.pending = true;
         return;
     }
+    const bool started = ds_.currentRow() < 0 || !ds_.isEditing();
     writing_ = true;
     try {
         if (!ds_.isEditing())
@@ -133,6 +227,8 @@ void FieldBinder::typed(Binding& b, const QString& text)
         b.pending = true;
     }
     writing_ = false;
+    if (started)
+        showOthers(b.widget);
 }
 
 bool FieldBinder::commit()
@@ -182,6 +278,32 @@ void FieldBinder::show(Binding& b)
 {
     if (!b.widget)
         return;
+    if (byValue(b.kind)) {
+        QVariant v;
+        if (ds_.isOpen() && ds_.hasColumn(b.field) && ds_.currentRow() >= 0) {
+            try {
+                v = ds_.value(b.field);
+            } catch (const data::DbError&) {
+                // Shown empty.
+            }
+        }
+        QScopedValueRollback<bool> guard(showing_, true);
+        const QString t = v.toString();
+        if (auto* te = qobject_cast<QTextEdit*>(b.widget.data())) {
+            if (te->toPlainText() != t)
+                te->setPlainText(t);
+        } else if (auto* cb = qobject_cast<QCheckBox*>(b.widget.data())) {
+            cb->setChecked(t.trimmed() == QLatin1String("S"));
+        } else if (auto* lb = qobject_cast<LookupBox*>(b.widget.data())) {
+            lb->showKey(v);
+        } else if (auto* co = qobject_cast<QComboBox*>(b.widget.data())) {
+            const int i = t.isEmpty() ? -1 : co->findText(t);
+            // A stored value the list no longer offers is still shown.
+            co->setPlaceholderText(i < 0 ? t : QString());
+            co->setCurrentIndex(i);
+        }
+        return;
+    }
     QString text;
     const bool has = ds_.isOpen() && ds_.hasColumn(b.field) && ds_.currentRow() >= 0;
     if (has) {
@@ -224,4 +346,4 @@ void FieldBinder::applyWidths()
     }
 }
 
-} // namespace vx::orders
+} // namespace vx::grid

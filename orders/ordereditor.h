@@ -1,55 +1,40 @@
 #pragma once
 
-#include "customerfill.h"
-#include "headerrule.h"
-#include "receptionlines.h"
+#include "editorcontext.h"
+#include "ordertab.h"
+#include "sync/salesorder.h"
 
 #include "data/dataset.h"
 #include "data/transaction.h"
 
 #include <QDialog>
-#include <QStringList>
 #include <functional>
-#include <optional>
 #include <vector>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QTabWidget;
-class QToolBar;
-class QToolButton;
 
 namespace vx::data {
 struct Session;
 }
 
 namespace vx::grid {
-class DataGrid;
-class LookupEdit;
+class FieldBinder;
 }
 
 namespace vx::orders {
 
-class FieldBinder;
 class OrderSynchronisation;
-
-// The host sales order made from the order's quotation, as the opening found
-// it (first row of the sales-order lookup); folio empty when there is none.
-struct SalesOrder {
-    QString folio;
-    QVariant fecha;
-    int doctoVeId = 0;
-    int idCot = 0;
-    bool found() const { return !folio.isEmpty(); }
-};
+struct SyncResult;
 
 // TfmOrdenDeServicio: one service order from reception to closing, in one
-// modal window created at start and reused for every order. Everything runs
-// in its own transaction, trWriteOrden, except the two customer lists, which
-// are read in the main transaction.
-class TfmOrdenDeServicio : public QDialog {
+// modal window created at start and reused for every order. The window holds
+// the title strip and the tabs; it opens the order, saves and re-reads it and
+// closes. Each tab is a class of its own that reaches the window only through
+// EditorContext. Everything runs in the window's own transaction,
+// trWriteOrden, except the two customer lists, which are read in the main
+// transaction.
+class TfmOrdenDeServicio : public QDialog, public EditorContext {
     Q_OBJECT
 public:
     explicit TfmOrdenDeServicio(vx::data::Session& session, QWidget* parent = nullptr);
@@ -58,161 +43,87 @@ public:
     vx::data::Transaction trWriteOrden;
     // The order record: one row for ORDEN_SERVICIO_ID, none when it is NULL.
     vx::data::DataSet dsOrdenesServicios{QStringLiteral("dsOrdenesServicios")};
-    // Lookup lists, read when the window opens and by every re-read.
-    vx::data::DataSet dsClientes{QStringLiteral("dsClientes")};            // by name, main transaction
-    vx::data::DataSet dsClavesClientes{QStringLiteral("dsClavesClientes")};  // by key, main transaction
-    vx::data::DataSet dsCondicionesPago{QStringLiteral("dsCondicionesPago")};
-    vx::data::DataSet dsVendedores{QStringLiteral("dsVendedores")};
-    vx::data::DataSet dsArticulos{QStringLiteral("dsArticulos")};        // reception
-    vx::data::DataSet dsClavesArt{QStringLiteral("dsClavesArt")};
-    vx::data::DataSet dsArticulosCot{QStringLiteral("dsArticulosCot")};  // quotation
-    vx::data::DataSet dsClavesArtCot{QStringLiteral("dsClavesArtCot")};
-    vx::data::DataSet dsMecanicos{QStringLiteral("dsMecanicos")};        // assignment
-    vx::data::DataSet dsMecanicos2{QStringLiteral("dsMecanicos2")};      // work status
-    vx::data::DataSet dsProveedores{QStringLiteral("dsProveedores")};
     // The sales-order lookup of the opening: one row per sales-order line.
     vx::data::DataSet dsPedido{QStringLiteral("dsPedido")};
 
     // Sets the order statement's parameter (NULL for a new order) and reads it.
     void prepareOrder(const QVariant& orderId);
 
-    // The order worked on during the last showing; 0 when none.
-    int currentOrderId() const { return currentOrderId_; }
-    // The customer last chosen in either customer lookup; 0 when none.
-    int selectedCustomer() const { return selectedCustomer_; }
-    const SalesOrder& salesOrder() const { return salesOrder_; }
-    // Kept by the work-status footer, stored by the work-status save.
-    QString remainingTime;
-
-    // Operations the tabs share. Each shows a database error in an error box
-    // and returns false, leaving the window open with what was typed.
-    bool orderSave();     // folio when missing, posts, commit
-    bool editorReread();  // everything read again, in a new transaction when needed
-    bool receptionSave();  // "Guardar y salir" of the reception tab
+    // The tabs, in tab order; tab<ReceptionTab>() finds one by its class.
+    const std::vector<OrderTab*>& tabs() const { return tabs_; }
+    template <class T>
+    T* tab() const
+    {
+        for (OrderTab* t : tabs_)
+            if (auto* found = qobject_cast<T*>(t))
+                return found;
+        return nullptr;
+    }
+    bool isPartsTabShown() const;
 
     // The synchronisations and the price check run by the opening; not owned.
     void setOrderSynchronisation(OrderSynchronisation* sync) { sync_ = sync; }
-    // A tab's lines (or any list read with the order record, by its
-    // ORDEN_SERVICIO_ID): read again with the record; `postEdited` posts its
-    // line being edited (false when refused) and runs in the order save.
-    // Not a data-set master link: a header post would re-read the lines and
-    // drop a line still being typed.
-    void addLineList(vx::data::DataSet* lines, std::function<bool()> postEdited);
+    // The administrator check and the printing of a form, as the program wires them.
+    void setAdminCheck(std::function<bool(vx::data::Transaction&)> check) { adminCheck_ = std::move(check); }
+    void setFormPrinter(std::function<void(const QString& form, int orderId)> print) { printer_ = std::move(print); }
+
+    // EditorContext.
+    vx::data::Transaction& transaction() override { return trWriteOrden; }
+    vx::data::Transaction& mainTransaction() override;
+    vx::data::DataSet& orderRecord() override { return dsOrdenesServicios; }
+    // The order worked on during the last showing; 0 when none.
+    int currentOrderId() const override { return currentOrderId_; }
+    // The customer last chosen in either customer lookup; 0 when none.
+    int selectedCustomer() const override { return selectedCustomer_; }
+    void setSelectedCustomer(int customerId) override { selectedCustomer_ = customerId; }
+    const SalesOrder& salesOrder() const override { return salesOrder_; }
+    QString& remainingTime() override { return remainingTime_; }
+    QString& errorText() override { return errorText_; }
+    // Each shows a database error in an error box and returns false, leaving
+    // the window open with what was typed.
+    bool orderSave() override;     // folio when missing, posts, commit
+    bool editorReread() override;  // everything read again, in a new transaction when needed
+    void closeEditor(EditorExit how) override;
     // The cost check's lock: tabs disabled and the warning shown.
-    void setCostLock(bool locked);
+    void setCostLock(bool locked) override;
+    bool checkAdminPassword() override;
+    void printForm(const QString& form) override;
+    QWidget* messageParent() override { return this; }
 
     // --- title strip and tabs
     QLabel* lblTitulo;
     QLabel* lblEstatus;
     QLabel* lblCostos;
     QTabWidget* pcOrdenServicio;
-    QWidget* tsRecepcion;
-    QWidget* tsAsignacion;
-    QWidget* tsCotizacion;
-    QWidget* tsSolicitudPiezas;
-    QWidget* tsEstatusTrabajo;
-    QWidget* tsSeguimiento;
-    bool isPartsTabShown() const;
-
-    // --- reception tab
-    QToolBar* tbRecepcion;
-    QToolButton* tbGuardarSalir;
-    QToolButton* tbImprimirRecepcion;
-    QToolButton* tbSalir;
-    vx::grid::LookupEdit* dblClientes;
-    vx::grid::LookupEdit* dblClaveCliente;
-    QLineEdit* dtpFechaRecepcion;
-    QLineEdit* edRfc;
-    QLineEdit* edCalle;
-    QLineEdit* edNumExterior;
-    QLineEdit* edNumInterior;
-    QLineEdit* edColonia;
-    QLineEdit* edTelefono1;
-    QLineEdit* edTelefono2;
-    QLineEdit* edCelular;
-    QLineEdit* edCorreo;
-    QLineEdit* edMarca;
-    QLineEdit* edTipo;
-    QLineEdit* edAnno;
-    QLineEdit* edPlacas;
-    QLineEdit* edVehiculo;
-    QLineEdit* edKilometraje;
-    QLineEdit* edColor;
-    vx::grid::LookupEdit* dblCondicionPago;
-    QComboBox* cbClasificacion;
-    QLineEdit* edTiempoEntrega;
-    vx::grid::LookupEdit* dblVendedor;
-    vx::grid::DataGrid* dbgServicios;
-    QPlainTextEdit* memObservaciones;
-    ReceptionLines reception;
-
-    // --- the other tabs' tool bars, with their "Salir"
-    QToolBar* tbAsignacion;
-    QToolBar* tbCotizacion;
-    QToolBar* tbSolicitudPiezas;
-    QToolBar* tbEstatusTrabajo;
-    QToolBar* tbSeguimiento;
-    QToolButton* tbSalirAsignacion;
-    QToolButton* tbSalirCotizacion;
-    QToolButton* ToolButton7;  // "Salir" of "Solicitud de piezas"
-    QToolButton* tbSalirEstatus;
-    QToolButton* tbSalirSeguimiento;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Layout.
-    QWidget* buildReceptionTab();
-    QWidget* buildGeneralGroup();
-    QWidget* emptyTab(QToolBar*& bar, QToolButton*& salir, bool keepsTransaction);
-    void setUpLists();
-    void setTabOrder();
-
-    // Handlers.
     void FormShow();
     void openNewOrder();
     void openExistingOrder();
-    void tbSalirClick();
-    void tbSalirSeguimientoClick();
-    void tbGuardarSalirClick();
-    void customerClosedUp(vx::grid::LookupEdit* lookup, bool chosen);
-    void dblCondicionPagoCloseUp(bool chosen);
-    void dblVendedorCloseUp(bool chosen);
-    bool dsOrdenesServiciosBeforePost(vx::data::DataSet& ds);
-    bool postReceptionLine();
-
-    // Steps.
-    void rereadOrderAndLists();
-    void rereadDetails();
-    void customerFill();
     void lookUpSalesOrder();
-    void refreshLookups();
-    void refreshAddress();
-    void showConditionOfRecord();
-    void setConditionText(const QString& text);
+    void rereadOrderAndLists();
+    // Commits and reads everything again after a synchronisation changed the
+    // order; locks the tabs when it says so.
+    void apply(const SyncResult& result);
+    bool dsOrdenesServiciosBeforePost(vx::data::DataSet& ds);
     void showError(const QString& text);
-    static void reread(vx::data::DataSet& ds);
 
     vx::data::Session& session_;
-    FieldBinder* binder_;
-    HeaderRule headerRule_;
+    std::vector<OrderTab*> tabs_;
+    vx::grid::FieldBinder* binder_;
     OrderSynchronisation* sync_ = nullptr;
+    std::function<bool(vx::data::Transaction&)> adminCheck_;
+    std::function<void(const QString&, int)> printer_;
     bool recordFresh_ = false;  // read by prepareOrder() and not touched since
     int currentOrderId_ = 0;
     int selectedCustomer_ = 0;
     SalesOrder salesOrder_;
-    // Text of "Condición de pago:": its id is stored when the header is posted.
-    QString conditionText_;
-    // The customer fill's address, shown until the order record is read again.
-    std::optional<CustomerData> filledAddress_;
-    struct LineList {
-        vx::data::DataSet* lines;
-        std::function<bool()> postEdited;
-    };
-    std::vector<LineList> lineLists_;
-    QList<QLineEdit*> addressFields_;
+    QString remainingTime_;
+    QString errorText_;
 };
 
 } // namespace vx::orders

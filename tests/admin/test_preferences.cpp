@@ -1,6 +1,6 @@
 #include "adminfixture.h"
 
-#include "admin/boundfields.h"
+#include "grid/lookupbox.h"
 #include "dialogs/messagebox.h"
 #include "grid/gridprobe.h"
 #include "grid/searchdialog.h"

@@ -8,6 +8,7 @@
 #include "dialogs/messagebox.h"
 #include "grid/searchdialog.h"
 #include "orders/ordereditor.h"
+#include "orders/receptiontab.h"
 #include "testserver.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ protected:
         editor().show();
     }
 
+    vx::orders::ReceptionTab& reception() { return *editor().tab<vx::orders::ReceptionTab>(); }
     vx::data::DataSet& record() { return editor().dsOrdenesServicios; }
     QVariant field(const char* name) { return record().value(QString::fromLatin1(name)); }
 

@@ -3,7 +3,12 @@
 
 #include "grid/gridprobe.h"
 #include "grid/lookupedit.h"
-#include "orders/ordersync.h"
+#include "orders/assignmenttab.h"
+#include "orders/followuptab.h"
+#include "orders/partsrequesttab.h"
+#include "orders/quotationtab.h"
+#include "orders/sync/ordersync.h"
+#include "orders/workstatustab.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -12,7 +17,15 @@
 #include <QTest>
 #include <QToolButton>
 
+using vx::data::Transaction;
 using vx::grid::SearchCapture;
+using vx::orders::AssignmentTab;
+using vx::orders::FollowUpTab;
+using vx::orders::PartsRequestTab;
+using vx::orders::QuotationTab;
+using vx::orders::SalesOrder;
+using vx::orders::SyncResult;
+using vx::orders::WorkStatusTab;
 using vx::grid::SearchDialog;
 using vx::grid::SearchProbe;
 
@@ -33,7 +46,7 @@ TEST_F(OpeningTest, ANewOrderStartsInReceptionWithAFreshIdAndNothingStored)
         tabs << e.pcOrdenServicio->tabText(i);
     EXPECT_EQ(tabs, QStringList({"Recepción", "Asignación", "Cotización", "Solicitud de piezas", "Estatus de Trabajo",
                                  "Seguimiento"}));
-    EXPECT_EQ(e.pcOrdenServicio->currentWidget(), e.tsRecepcion);
+    EXPECT_EQ(e.pcOrdenServicio->currentWidget(), &reception());
     EXPECT_FALSE(e.isPartsTabShown());
     EXPECT_GT(e.currentOrderId(), 0);
     EXPECT_EQ(field("ORDEN_SERVICIO_ID").toInt(), e.currentOrderId());
@@ -41,7 +54,7 @@ TEST_F(OpeningTest, ANewOrderStartsInReceptionWithAFreshIdAndNothingStored)
     EXPECT_EQ(field("IMPRESO").toString(), "N");
     const QDateTime received = field("FECHA_HORA_RECEPCION").toDateTime();
     EXPECT_TRUE(received >= before && received <= QDateTime::currentDateTime()) << received.toString().toStdString();
-    EXPECT_FALSE(e.dtpFechaRecepcion->text().isEmpty());
+    EXPECT_FALSE(reception().dtpFechaRecepcion->text().isEmpty());
     EXPECT_EQ(pending("SELECT COUNT(*) FROM DORVA_ORDENES_SERVICIOS").toInt(), 0);
     EXPECT_TRUE(messages.empty());
 }
@@ -54,10 +67,10 @@ TEST_F(OpeningTest, ANewOrderLeftWithSalirLeavesNoRowAndUsesNoFolio)
         return true;
     });
     // The customer fill stores the new order in the editor's transaction.
-    editor().dblClientes->openSearch();
+    reception().dblClientes->openSearch();
     ASSERT_EQ(pending("SELECT COUNT(*) FROM DORVA_ORDENES_SERVICIOS").toInt(), 1);
     const int id = editor().currentOrderId();
-    editor().tbSalir->click();
+    reception().tbSalir->click();
     EXPECT_FALSE(editor().isVisible());
     EXPECT_FALSE(editor().trWriteOrden.isActive());
     EXPECT_EQ(editor().currentOrderId(), id);  // the list looks for it and stays on its first row
@@ -66,7 +79,7 @@ TEST_F(OpeningTest, ANewOrderLeftWithSalirLeavesNoRowAndUsesNoFolio)
 
     openNew();
     EXPECT_NE(editor().currentOrderId(), id);  // an id is used up even when nothing is stored
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(stored("SELECT FOLIO FROM DORVA_ORDENES_SERVICIOS").toInt(), 1);
 }
@@ -76,9 +89,11 @@ TEST_F(OpeningTest, EverySalirButFollowUpsRollsBackAndCloses)
     addOrder(900001, "RECEPCION", "4");
     open(900001);
     auto& e = editor();
-    for (QToolButton* salir : {e.tbSalir, e.tbSalirAsignacion, e.tbSalirCotizacion, e.ToolButton7, e.tbSalirEstatus}) {
+    for (QToolButton* salir : {reception().tbSalir, e.tab<AssignmentTab>()->tbSalirAsignacion,
+                               e.tab<QuotationTab>()->tbSalirCotizacion, e.tab<PartsRequestTab>()->ToolButton7,
+                               e.tab<WorkStatusTab>()->tbSalirEstatus}) {
         open(900001);
-        QTest::keyClicks(e.edColor, "Rojo");
+        QTest::keyClicks(reception().edColor, "Rojo");
         ASSERT_TRUE(record().isEditing());
         salir->click();
         EXPECT_FALSE(e.isVisible());
@@ -94,7 +109,7 @@ TEST_F(OpeningTest, TheCloseBoxAndFollowUpsSalirLeaveTheTransactionForTheNextSho
         SearchProbe(d).type("Transportes");
         return true;
     });
-    editor().dblClientes->openSearch();
+    reception().dblClientes->openSearch();
     const int id = editor().currentOrderId();
     editor().close();
     EXPECT_FALSE(editor().isVisible());
@@ -105,10 +120,10 @@ TEST_F(OpeningTest, TheCloseBoxAndFollowUpsSalirLeaveTheTransactionForTheNextSho
     open(id);
     EXPECT_EQ(editor().currentOrderId(), id);
     EXPECT_EQ(field("CLIENTE_ID").toInt(), 102);
-    editor().tbSalirSeguimiento->click();
+    editor().tab<FollowUpTab>()->tbSalirSeguimiento->click();
     EXPECT_TRUE(editor().trWriteOrden.isActive());
     open(id);
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_EQ(stored("SELECT CLIENTE_ID FROM DORVA_ORDENES_SERVICIOS").toInt(), 102);
 }
 
@@ -184,30 +199,53 @@ TEST_F(OpeningTest, AnOrderWhosePurchaseOrdersAllArrivedOpensInWorkAlreadyCommit
     EXPECT_EQ(editor().lblTitulo->text(), "Orden de servicio No.: 8");
     EXPECT_TRUE(editor().isPartsTabShown());
     // Leaving now loses nothing of it.
-    editor().tbSalir->click();
+    reception().tbSalir->click();
     EXPECT_EQ(stored("SELECT ESTATUS FROM DORVA_ORDENES_SERVICIOS").toString(), "TRABAJO");
 }
 
-// Records the opening's calls to the synchronisations.
+// Records the opening's calls to the synchronisations, with the order and
+// the sales order each was given.
 class RecordingSync : public vx::orders::OrderSynchronisation {
 public:
-    void sincronizaCotizacion(vx::orders::TfmOrdenDeServicio&) override { calls << "SincronizaCotizacion"; }
-    void sincronizaOrdenesCompra(vx::orders::TfmOrdenDeServicio&) override { calls << "SincronizaOrdenesCompra"; }
-    bool totalPedidoDifiere(vx::orders::TfmOrdenDeServicio&, int doctoVeId) override
+    SyncResult sincronizaCotizacion(Transaction& tr, int orderId, const SalesOrder& so) override
     {
-        calls << QStringLiteral("TotalPedidoDifiere %1").arg(doctoVeId);
+        return record("SincronizaCotizacion", tr, orderId, so);
+    }
+    SyncResult sincronizaOrdenesCompra(Transaction& tr, int orderId, const SalesOrder& so) override
+    {
+        return record("SincronizaOrdenesCompra", tr, orderId, so);
+    }
+    bool totalPedidoDifiere(Transaction& tr, int orderId, const SalesOrder& so) override
+    {
+        record(QStringLiteral("TotalPedidoDifiere %1").arg(so.doctoVeId), tr, orderId, so);
         return differs;
     }
-    void importaPedido(vx::orders::TfmOrdenDeServicio&) override { calls << "ImportaPedido"; }
-    void validaPrecios(vx::orders::TfmOrdenDeServicio& editor) override
+    SyncResult importaPedido(Transaction& tr, int orderId, const SalesOrder& so) override
     {
-        calls << "ValidaPrecios";
-        if (lock)
-            editor.setCostLock(true);
+        return record("ImportaPedido", tr, orderId, so);
+    }
+    SyncResult validaPrecios(Transaction& tr, int orderId, const SalesOrder& so) override
+    {
+        SyncResult r = record("ValidaPrecios", tr, orderId, so);
+        r.locked = lock;
+        return r;
     }
     QStringList calls;
+    QList<int> orderIds;
+    QStringList salesOrders;  // the folio each call was given
+    bool activeEveryTime = true;
     bool differs = true;
     bool lock = false;
+
+private:
+    SyncResult record(const QString& call, Transaction& tr, int orderId, const SalesOrder& so)
+    {
+        calls << call;
+        orderIds << orderId;
+        salesOrders << so.folio;
+        activeEveryTime = activeEveryTime && tr.isActive();
+        return {};
+    }
 };
 
 struct SyncCase {
@@ -238,6 +276,16 @@ TEST_P(SyncPoints, TheOpeningCallsTheSynchronisationsAtTheirSteps)
     for (const QString& call : c.calls)
         expected << (call.contains("%1") ? call.arg(salesOrderId) : call);
     EXPECT_EQ(sync.calls, expected);
+    // Every call works on the order opened, in the editor's open transaction;
+    // the sales order is known from the first call after its lookup.
+    EXPECT_EQ(sync.orderIds, QList<int>(expected.size(), 900001));
+    EXPECT_TRUE(sync.activeEveryTime);
+    const QString folio = c.salesOrder ? stored("SELECT FOLIO FROM DOCTOS_VE WHERE DOCTO_VE_ID = " + salesOrderId).toString()
+                                       : QString();
+    for (int i = 0; i < sync.calls.size(); ++i) {
+        const bool beforeLookup = sync.calls[i].startsWith("Sincroniza");
+        EXPECT_EQ(sync.salesOrders[i], beforeLookup ? QString() : folio) << sync.calls[i].toStdString();
+    }
     editor().setOrderSynchronisation(nullptr);
 }
 
@@ -270,6 +318,37 @@ TEST_F(OpeningTest, ThePriceCheckLocksTheTabsUntilTheNextOpening)
     open(900001);
     EXPECT_TRUE(editor().pcOrdenServicio->isEnabled());
     EXPECT_TRUE(editor().lblCostos->isHidden());
+    editor().setOrderSynchronisation(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Writes into the order in the transaction it is given and says so.
+class WritingSync : public RecordingSync {
+public:
+    SyncResult sincronizaCotizacion(Transaction& tr, int orderId, const SalesOrder& so) override
+    {
+        RecordingSync::sincronizaCotizacion(tr, orderId, so);
+        vx::data::Query q(tr, QStringLiteral("UPDATE DORVA_ORDENES_SERVICIOS SET COLOR = 'Azul' "
+                                             "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID"));
+        q.setParam(QStringLiteral("ORDEN_SERVICIO_ID"), orderId);
+        q.execute();
+        return {true, false};
+    }
+};
+
+TEST_F(OpeningTest, WhatASynchronisationChangedIsCommittedAndShown)
+{
+    addOrder(900001, "COTIZACION", "3");
+    WritingSync sync;
+    editor().setOrderSynchronisation(&sync);
+    open(900001);
+    EXPECT_EQ(stored("SELECT COLOR FROM DORVA_ORDENES_SERVICIOS").toString(), "Azul");
+    EXPECT_EQ(reception().edColor->text(), "Azul");
+    EXPECT_TRUE(editor().trWriteOrden.isActive());
+    EXPECT_TRUE(messages.empty());
     editor().setOrderSynchronisation(nullptr);
 }
 

@@ -22,8 +22,8 @@ const QString kTiempo = QStringLiteral("TIEMPO_ESTIMADO");
 
 class ReceptionTest : public EditorTest {
 protected:
-    DataSet& lines() { return editor().reception.dsServicios; }
-    vx::grid::DataGrid& grid() { return *editor().dbgServicios; }
+    DataSet& lines() { return reception().reception.dsServicios; }
+    vx::grid::DataGrid& grid() { return *reception().dbgServicios; }
 
     // An order with a line of each kind: free, quoted, bought.
     void addOrderWithLines()
@@ -89,7 +89,7 @@ TEST_P(PickArticle, APickedArticleIsStoredAtOnceWithTheEstimatedTime)
     EXPECT_EQ(probe.text(0, kClave), QString::fromUtf8(c.shownKey));
     probe.enter(0, kTiempo, "1:45");
     EXPECT_EQ(probe.text(0, kTiempo), "01:45");
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_FALSE(editor().isVisible());
     EXPECT_TRUE(messages.empty()) << messages.last().text.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ARTICULO_ID || ' ' || ORDEN_SERVICIO_ID || ' ' || TIEMPO_ESTIMADO || ' ' || "
@@ -163,7 +163,7 @@ TEST_F(ReceptionTest, QuotedOrBoughtLinesCannotBeChangedNorDeletedHere)
         EXPECT_TRUE(lines().isEditing()) << row;
         EXPECT_EQ(probe.currentRow(), row);
         // The reception save stops at the refused line, without a word.
-        editor().tbGuardarSalir->click();
+        reception().tbGuardarSalir->click();
         EXPECT_TRUE(editor().isVisible());
         probe.press(Qt::Key_Escape);
         EXPECT_FALSE(lines().isEditing());
@@ -178,7 +178,7 @@ TEST_F(ReceptionTest, QuotedOrBoughtLinesCannotBeChangedNorDeletedHere)
     probe.click(0, kNombre);
     probe.press(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(probe.rowCount(), 2);
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(stored("SELECT LIST(SERVICIO_ID || ':' || TIEMPO_ESTIMADO, ' ') FROM DORVA_SERVICIOS").toString(),
               "700002:00:30:00.0000 700003:02:00:00.0000");
@@ -190,7 +190,7 @@ TEST_F(ReceptionTest, EveryPostFromHereResetsTheMargin)
     open(900001);
     GridProbe probe(grid());
     probe.enter(0, kTiempo, "01:15");
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_EQ(stored("SELECT IIF(MARGEN = 0, 'M0', 'M?') || ' ' || TIEMPO_ESTIMADO FROM DORVA_SERVICIOS "
                      "WHERE SERVICIO_ID = 700001").toString(),
               "M0 01:15:00.0000");
@@ -230,7 +230,7 @@ TEST_F(ReceptionTest, ABlankNewLineDoesNotHoldUpTheSave)
     grid().setFocus();
     probe.press(Qt::Key_Insert);
     ASSERT_EQ(lines().state(), DataSet::State::Insert);
-    editor().tbGuardarSalir->click();
+    reception().tbGuardarSalir->click();
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(stored("SELECT COUNT(*) FROM DORVA_SERVICIOS").toInt(), 0);
     EXPECT_EQ(stored("SELECT COUNT(*) FROM DORVA_ORDENES_SERVICIOS").toInt(), 1);
@@ -244,7 +244,7 @@ TEST_F(ReceptionTest, LinesGoWithSalirAndStayWithTheSave)
     probe.click(0, kNombre);
     probe.press(Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(pending("SELECT COUNT(*) FROM DORVA_SERVICIOS").toInt(), 2);
-    editor().tbSalir->click();
+    reception().tbSalir->click();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM DORVA_SERVICIOS").toInt(), 3);
     open(900001);
     EXPECT_EQ(GridProbe(grid()).rowCount(), 3);
