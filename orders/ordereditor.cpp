@@ -224,6 +224,8 @@ void TfmOrdenDeServicio::apply(const SyncResult& result)
         trWriteOrden.start();
         rereadOrderAndLists();
     }
+    for (const QString& text : result.messages)
+        showError(text);
     if (result.locked)
         setCostLock(true);
 }
@@ -273,7 +275,7 @@ void TfmOrdenDeServicio::openExistingOrder()
                     dsOrdenesServicios.setValue(QStringLiteral("ESTATUS"), QStringLiteral("TRABAJO"));
                     if (!dsOrdenesServicios.post())
                         return;
-                    apply(SyncResult{true, false});
+                    apply(SyncResult{true, false, {}});
                 }
             }
         }

@@ -2,6 +2,8 @@
 
 #include "salesorder.h"
 
+#include <QStringList>
+
 namespace vx::data {
 class Transaction;
 }
@@ -9,11 +11,13 @@ class Transaction;
 namespace vx::orders {
 
 // What a synchronisation did. The editor, not the synchronisation, commits
-// and reads everything again when the order changed, and disables its tabs
-// when the order is locked.
+// and reads everything again when the order changed, shows the messages as
+// error boxes one after another, and disables its tabs when the order is
+// locked.
 struct SyncResult {
     bool changed = false;
     bool locked = false;
+    QStringList messages;
 };
 
 // The synchronisations from the host's quotation, sales order and purchase

@@ -228,6 +228,8 @@ public:
     {
         SyncResult r = record("ValidaPrecios", tr, orderId, so);
         r.locked = lock;
+        if (lock)
+            r.messages = priceMessages;
         return r;
     }
     QStringList calls;
@@ -236,6 +238,7 @@ public:
     bool activeEveryTime = true;
     bool differs = true;
     bool lock = false;
+    QStringList priceMessages;
 
 private:
     SyncResult record(const QString& call, Transaction& tr, int orderId, const SalesOrder& so)
@@ -309,10 +312,16 @@ TEST_F(OpeningTest, ThePriceCheckLocksTheTabsUntilTheNextOpening)
     addOrder(900001, "TRABAJO", "3");
     RecordingSync sync;
     sync.lock = true;
+    sync.priceMessages = QStringList{"Primera línea", "Segunda línea"};
     editor().setOrderSynchronisation(&sync);
     open(900001);
     EXPECT_FALSE(editor().pcOrdenServicio->isEnabled());
     EXPECT_FALSE(editor().lblCostos->isHidden());
+    // Every offending line told, one box each.
+    ASSERT_EQ(messages.messages().size(), 2u);
+    EXPECT_EQ(messages.messages()[0].text, "Primera línea");
+    EXPECT_EQ(messages.messages()[1].text, "Segunda línea");
+    EXPECT_EQ(messages.last().icon, vx::dialogs::Icon::Error);
     editor().close();
     sync.lock = false;
     open(900001);
