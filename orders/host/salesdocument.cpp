@@ -1,12 +1,10 @@
 #include "salesdocument.h"
 
+#include "foliocounter.h"
 #include "hostfolio.h"
 #include "salesstatements.h"
 
 #include "data/dberror.h"
-#include "data/transaction.h"
-
-#include <QElapsedTimer>
 
 namespace vx::orders::host {
 
@@ -24,15 +22,6 @@ QVariant firstValue(data::Query& q, int column = 0)
 
 bool isNullOrInvalid(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-// Another workstation's generation held the counter row and then committed:
-// the update may simply run again and take the next number. A wait that ran
-// out is not retried.
-bool otherSideCommitted(const data::DbError& e)
-{
-    return e.text().contains(QLatin1String("update conflicts with concurrent update"))
-        && !e.text().contains(QLatin1String("time-out"));
-}
-
 } // namespace
 
 QString NuevoDoctoVE::noWarehouseText() { return QStringLiteral("Almacén inexistente."); }
@@ -46,28 +35,6 @@ QString NuevoDoctoVE::folioTakenText()
 {
     return QStringLiteral("El siguiente consecutivo ya existe como documento Kordalis. Verifique sus Consecutivos "
                           "de Folios en el Módulo de Compras.");
-}
-
-qint64 NuevoDoctoVE::drawConsecutive(const QString& serie, const QString& tipoDocto, int sucursalId)
-{
-    data::Query& q = st_.advanceFolio;
-    q.setParam(QStringLiteral("SERIE"), serie);
-    q.setParam(QStringLiteral("TIPO_DOCTO"), tipoDocto);
-    q.setParam(QStringLiteral("SUCURSAL_ID"), sucursalId);
-    const qint64 budgetMs = qMax(1, st_.tr.lockTimeout()) * qint64(1000);
-    QElapsedTimer total;
-    total.start();
-    for (;;) {
-        try {
-            q.execute();
-            if (q.rowsAffected() > 0 && q.value(0).isValid())
-                return q.value(0).toLongLong() - 1;
-            return 0;
-        } catch (const data::DbError& e) {
-            if (!otherSideCommitted(e) || total.elapsed() >= budgetMs)
-                throw;
-        }
-    }
 }
 
 NuevoDoctoVE::Result NuevoDoctoVE::run(const Input& in)
@@ -86,7 +53,10 @@ NuevoDoctoVE::Result NuevoDoctoVE::run(const Input& in)
         return r;
     }
 
-    r.folio = hostFolio(in.serie, drawConsecutive(in.serie, in.tipoDocto, sucursalId));
+    st_.advanceFolio.setParam(QStringLiteral("SERIE"), in.serie);
+    st_.advanceFolio.setParam(QStringLiteral("TIPO_DOCTO"), in.tipoDocto);
+    st_.advanceFolio.setParam(QStringLiteral("SUCURSAL_ID"), sucursalId);
+    r.folio = hostFolio(in.serie, drawConsecutive(st_.advanceFolio));
 
     st_.folioTaken.setParam(QStringLiteral("FOLIO"), r.folio);
     st_.folioTaken.setParam(QStringLiteral("TIPO_DOCTO"), in.tipoDocto);

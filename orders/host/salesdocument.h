@@ -42,9 +42,6 @@ public:
     Result run(const Input& in);
 
 private:
-    // The counter's number for the folio; 0 when the series has no row.
-    qint64 drawConsecutive(const QString& serie, const QString& tipoDocto, int sucursalId);
-
     SalesStatements& st_;
 };
 

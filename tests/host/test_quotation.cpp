@@ -2,6 +2,8 @@
 #include "hostfixture.h"
 
 #include "orders/host/generacotizacion.h"
+#include "orders/host/salesdocument.h"
+#include "orders/host/salesstatements.h"
 
 #include "data/dberror.h"
 
@@ -244,4 +246,87 @@ TEST(QuotationConcurrency, TwoWorkstationsOnOneSeriesGetTwoFolios)
               2);
     EXPECT_EQ(selectValue(tr, QStringLiteral("SELECT COUNT(*) FROM DORVA_SERVICIOS WHERE GEN_COT = 'S'")).toInt(), 2);
     tr.commit();
+}
+
+struct SeriesCase {
+    const char* name;
+    const char* serie;
+    const char* folio;
+    int counterRowsAfter;  // FOLIOS_VENTAS rows of the series after the commit
+};
+
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
+
+class QuotationSeries : public HostWriters, public ::testing::WithParamInterface<SeriesCase> {};
+
+// A series without a counter row uses number 0 and creates no row; a long
+// series is the folio by itself, so the next generation meets it taken.
+TEST_P(QuotationSeries, TheFolioComesFromTheConfiguredSeries)
+{
+    const SeriesCase& c = GetParam();
+    configure(QString::fromLatin1(c.serie), 1);
+    const int first = newOrder();
+    addLine(first, {201, 1, 116.00});
+    const HostResult r = GeneraCotizacion(*tr).run(orderOf(first, 102, 2, 401), kNow);
+    ASSERT_TRUE(r.ok()) << r.text.toStdString();
+    EXPECT_EQ(r.folio, QString::fromLatin1(c.folio));
+    tr->commit();
+    tr->start();
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM FOLIOS_VENTAS WHERE SERIE = :S"),
+                  {{QStringLiteral("S"), QString::fromLatin1(c.serie)}})
+                  .toInt(),
+              c.counterRowsAfter);
+
+    const int second = newOrder();
+    addLine(second, {202, 1, 116.00});
+    const HostResult again = GeneraCotizacion(*tr).run(orderOf(second, 102, 2, 401), kNow);
+    if (c.counterRowsAfter == 1)
+        EXPECT_TRUE(again.ok()) << again.text.toStdString();
+    else
+        EXPECT_EQ(again.code, HostResult::Code::FolioTaken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuotationSeries,
+                         ::testing::Values(SeriesCase{"SeriesWithCounter", "A", "A00000057", 1},
+                                           SeriesCase{"SeriesWithoutCounterRow", "B", "B00000000", 0},
+                                           SeriesCase{"LongSeriesIsTheFolio", "ABCD", "ABCD", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line insert alone, as the purchase-order synchronisation uses it on a
+// sales order: positions follow one another, a refused line says so and
+// leaves the transaction usable.
+TEST_F(HostWriters, ALineInsertedAloneTakesTheNextPosition)
+{
+    using vx::orders::host::NuevoDoctoVE;
+    using vx::orders::host::NuevoRenglonVE;
+    asAdministrator(QStringLiteral("CREATE TRIGGER PRUEBA_BLOQUEO FOR DOCTOS_VE_DET ACTIVE BEFORE INSERT AS "
+                                   "BEGIN IF (NEW.ARTICULO_ID = 213) THEN EXCEPTION EX_KORDALIS 'Articulo bloqueado.'; END"));
+    vx::orders::host::SalesStatements st(*tr);
+    NuevoDoctoVE::Input in;
+    in.serie = QStringLiteral("@");
+    in.tipoDocto = QStringLiteral("P");
+    in.fecha = in.fechaOrdenCompra = QDate(2026, 3, 14);
+    in.clienteId = 101;
+    in.almacenId = 1;
+    const NuevoDoctoVE::Result doc = NuevoDoctoVE(st).run(in);
+    ASSERT_EQ(doc.code, NuevoDoctoVE::Written);
+    EXPECT_EQ(doc.folio, QStringLiteral("000000001"));
+
+    NuevoRenglonVE renglon(st);
+    const int a = renglon.run(doc.doctoVeId, 212, 2, 100.00, 10);
+    const int b = renglon.run(doc.doctoVeId, 213, 1, 50.00, 0);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(renglon.errorText(), QStringLiteral("Error al crear el renglón del documento."));
+    EXPECT_TRUE(renglon.databaseMessage().contains(QStringLiteral("Articulo bloqueado."))) << renglon.databaseMessage().toStdString();
+    const int c = renglon.run(doc.doctoVeId, 215, 1, 50.00, 0);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(c, 0);
+    const auto row = [&](int id, const char* column) {
+        return one(QStringLiteral("SELECT %1 FROM DOCTOS_VE_DET WHERE DOCTO_VE_DET_ID = :ID").arg(QLatin1String(column)),
+                   {{QStringLiteral("ID"), id}});
+    };
+    EXPECT_EQ(row(a, "POSICION").toInt(), 1);
+    EXPECT_EQ(row(c, "POSICION").toInt(), 2);
+    EXPECT_DOUBLE_EQ(row(a, "PRECIO_TOTAL_NETO").toDouble(), 180.00);
+    EXPECT_EQ(row(a, "CLAVE_ARTICULO").toString(), QStringLiteral("FIL-ACE"));
 }
