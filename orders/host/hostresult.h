@@ -19,6 +19,12 @@ struct HostResult {
         ZeroUnits,        // a line to write has quantity 0
         LineFailed,       // the database refused a document line
         DocumentFailed,   // the totals or apply procedure failed
+        Cancelled,        // the user answered Cancel; no message
+        HeaderFailed,     // a purchase-order header was refused
+        ZeroWithoutStock, // a part to buy has quantity 0 and no stock
+        CloseFailed,      // totalling, applying or linking a purchase order failed
+        DatabaseError,    // any other database error, with its message
+        NothingBought,    // every line to buy had quantity 0 and stock; no message
     };
     enum class Icon { None, Information, Error };
 
@@ -27,14 +33,15 @@ struct HostResult {
     Icon icon = Icon::None;
     QString folio;        // the document's folio, also when a later step refused
     QString editorError;  // new editor error text; empty leaves the old one
+    QString secondText;   // a second message shown after the first, same icon
 
     bool ok() const { return code == Code::Ok; }
 
-    static HostResult success(const QString& folio) { return {Code::Ok, {}, Icon::None, folio, {}}; }
+    static HostResult success(const QString& folio) { return {Code::Ok, {}, Icon::None, folio, {}, {}}; }
     static HostResult refusal(Code code, Icon icon, const QString& text, bool writesEditorError = false,
                               const QString& folio = {})
     {
-        return {code, text, icon, folio, writesEditorError ? text : QString()};
+        return {code, text, icon, folio, writesEditorError ? text : QString(), {}};
     }
 };
 
