@@ -24,6 +24,7 @@ void printDataRatios();
 void printListRatios();
 void printEditorRatios();
 void printHostRatios();
+void printPurchaseRatios();
 
 int main(int argc, char** argv)
 {
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     printListRatios();
     printEditorRatios();
     printHostRatios();
+    printPurchaseRatios();
     benchmark::Shutdown();
     return 0;
 }
