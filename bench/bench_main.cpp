@@ -23,6 +23,8 @@ public:
 void printDataRatios();
 void printListRatios();
 void printEditorRatios();
+void printHostRatios();
+void printPurchaseRatios();
 
 int main(int argc, char** argv)
 {
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     printDataRatios();
     printListRatios();
     printEditorRatios();
+    printHostRatios();
+    printPurchaseRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include "data/dataset.h"
 #include "data/dberror.h"
-#include "data/query.h"
+#include "data/savepoint.h"
 #include "data/transaction.h"
 
 namespace vx::orders {
@@ -12,8 +12,6 @@ namespace vx::orders {
 namespace {
 
 const QString kFolio = QStringLiteral("FOLIO");
-
-void exec(data::Transaction& tr, const char* sql) { data::Query(tr, QString::fromLatin1(sql)).execute(); }
 
 } // namespace
 
@@ -39,28 +37,28 @@ bool OrderSave::run()
 // or a later save would draw a second folio and the first would be lost.
 bool OrderSave::postWithNewFolio()
 {
-    auto giveBack = [this] {
+    auto giveBack = [this](data::Savepoint& sp) {
         try {
-            exec(tr_, "ROLLBACK TO SAVEPOINT VX_FOLIO");
+            sp.rollback();
         } catch (const data::DbError&) {
             // The transaction itself is gone; so is the counter's change.
         }
         if (order_.isEditing())
             order_.setValue(kFolio, QVariant());
     };
-    exec(tr_, "SAVEPOINT VX_FOLIO");
+    data::Savepoint sp(tr_, QStringLiteral("VX_FOLIO"));
     try {
         const qint64 folio = FolioAllocator(tr_).allocate();
         order_.setValue(kFolio, folio);
         if (order_.post()) {
-            exec(tr_, "RELEASE SAVEPOINT VX_FOLIO");
+            sp.release();
             return true;
         }
     } catch (const data::DbError&) {
-        giveBack();
+        giveBack(sp);
         throw;
     }
-    giveBack();
+    giveBack(sp);
     return false;
 }
 
