@@ -64,8 +64,9 @@ QByteArray Message::encodeHeaderText(const QString& text)
 {
     if (isPlainAscii(text) && text.size() < 900)
         return text.toLatin1();
-    // Encoded words of at most 45 bytes of UTF-8 (60 in base64), never
-    // cutting a character in two, one per folded line.
+    // Encoded words of at most 39 bytes of UTF-8 (52 in base64), never
+    // cutting a character in two, one per folded line: even the first, after
+    // "Subject: ", stays within 76 characters.
     QList<QByteArray> words;
     QByteArray chunk;
     for (int i = 0; i < text.size();) {
@@ -75,7 +76,7 @@ QByteArray Message::encodeHeaderText(const QString& text)
         if (ch == QLatin1String("\r") || ch == QLatin1String("\n"))
             ch = QStringLiteral(" ");
         const QByteArray bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > 45) {
+        if (chunk.size() + bytes.size() > 39) {
             words << chunk;
             chunk.clear();
         }
