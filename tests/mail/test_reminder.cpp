@@ -57,7 +57,6 @@ protected:
             session = std::make_unique<vx::data::Session>();
             company->login(*session);
             fm = std::make_unique<TfmEnvioEmail>(*session);
-            fm->resize(1366, 768);
         }
         fm->show();
     }
