@@ -39,9 +39,13 @@ struct ListDeleter {
 };
 
 // What the user is told, by what went wrong; libcurl's own words follow as detail.
-QString explain(CURLcode code, const SmtpSettings& s)
+QString explain(CURLcode code, long reply, const SmtpSettings& s)
 {
     const QString server = QStringLiteral("%1, puerto %2").arg(s.host).arg(s.port);
+    // libcurl reports a refused sender or recipient as a send error; the
+    // server's reply code tells a refusal from a lost connection.
+    if (reply >= 400 && (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_WEIRD_SERVER_REPLY))
+        return QStringLiteral("El servidor de correo (%1) rechazó el correo o alguna de sus direcciones.").arg(server);
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return QStringLiteral("No se encontró el servidor de correo \"%1\".").arg(s.host);
@@ -148,7 +152,7 @@ SendResult SmtpSender::send(const Message& message) const
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
     if (reply > 0)
         detail += QStringLiteral(" (respuesta del servidor: %1)").arg(reply);
-    return {false, explain(code, s) + QStringLiteral("\n\nDetalle: ") + detail};
+    return {false, explain(code, reply, s) + QStringLiteral("\n\nDetalle: ") + detail};
 }
 
 } // namespace vx::mail

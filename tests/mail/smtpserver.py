@@ -43,9 +43,16 @@ def self_signed(folder):
 
 
 class Recorder:
-    def __init__(self, path):
+    def __init__(self, path, refused):
         self.path = path
+        self.refused = set(refused or [])
         self.lock = threading.Lock()
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refused:
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         content = envelope.original_content or envelope.content
@@ -82,6 +89,7 @@ def main():
     p.add_argument("--user")
     p.add_argument("--password")
     p.add_argument("--starttls", metavar="FOLDER", help="offer and require STARTTLS with a self-signed certificate made here")
+    p.add_argument("--refuse", action="append", metavar="ADDRESS", help="a recipient refused with 550")
     p.add_argument("--ssl", metavar="FOLDER", help="TLS from the first byte, with a self-signed certificate made here")
     a = p.parse_args()
 
@@ -98,7 +106,7 @@ def main():
         smtp.update(tls_context=self_signed(a.starttls), require_starttls=True)
     if a.ssl:
         kwargs["ssl_context"] = self_signed(a.ssl)
-    controller = Controller(Recorder(a.record), **kwargs, **smtp)
+    controller = Controller(Recorder(a.record, a.refuse), **kwargs, **smtp)
     controller.start()
     print(kwargs["port"], flush=True)
     threading.Event().wait()

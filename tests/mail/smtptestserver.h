@@ -41,6 +41,7 @@ public:
         QString password;
         bool startTls = false;  // STARTTLS offered and required, self-signed certificate
         bool ssl = false;       // TLS from the first byte, self-signed certificate
+        QString refuse;         // a recipient the server refuses
     };
 
     SmtpTestServer() : SmtpTestServer(Options()) {}
@@ -53,6 +54,8 @@ public:
             args << QStringLiteral("--starttls") << dir_.path();
         if (o.ssl)
             args << QStringLiteral("--ssl") << dir_.path();
+        if (!o.refuse.isEmpty())
+            args << QStringLiteral("--refuse") << o.refuse;
         process_.start(QStringLiteral(VEXARO_PYTHON), args);
         process_.waitForStarted(5000);
         while (!process_.canReadLine() && process_.state() == QProcess::Running)

@@ -168,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Trusted, but issued for 127.0.0.1 and reached as localhost.
         Failure{"CertificateForAnotherName", {kSender, kPassword, true}, true, Security::StartTls, true,
                 "localhost", kPassword, "no es de confianza"},
+        Failure{"RecipientRefused", {kSender, kPassword, false, false, "lucia.ortiz@example.com"}, true,
+                Security::None, false, {}, kPassword, "rechazó el correo o alguna de sus direcciones"},
         Failure{"StartTlsAskedOfAServerWithout", {kSender, kPassword}, true, Security::StartTls, false, {},
                 kPassword, "no admite StartTLS"}),
     [](const auto& info) { return std::string(info.param.name); });
