@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +59,9 @@ public:
             args << QStringLiteral("--refuse") << o.refuse;
         process_.start(QStringLiteral(VEXARO_PYTHON), args);
         process_.waitForStarted(5000);
-        while (!process_.canReadLine() && process_.state() == QProcess::Running)
+        QElapsedTimer waited;
+        waited.start();
+        while (!process_.canReadLine() && process_.state() == QProcess::Running && waited.elapsed() < 20000)
             process_.waitForReadyRead(200);
         port_ = QString::fromLatin1(process_.readLine()).trimmed().toInt();
         if (port_ <= 0)
