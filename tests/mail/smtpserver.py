@@ -4,7 +4,7 @@
 Prints the port it listens on, then records every message it accepts as one
 JSON line in the record file: the envelope, whether the client logged in,
 and the message as a mail client would read it (decoded headers and body).
-Runs until it is terminated.
+Runs until it is terminated or its standard input closes.
 """
 import argparse
 import base64
@@ -109,7 +109,10 @@ def main():
     controller = Controller(Recorder(a.record, a.refuse), **kwargs, **smtp)
     controller.start()
     print(kwargs["port"], flush=True)
-    threading.Event().wait()
+    # Ends with the test that started it: its standard input closes when the
+    # test ends, even when the test crashes.
+    sys.stdin.read()
+    controller.stop()
 
 
 if __name__ == "__main__":
