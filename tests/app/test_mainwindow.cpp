@@ -202,3 +202,25 @@ TEST_F(MainWindowTest, ThePickerSearchesByTheFirstLetterTyped)
     EXPECT_EQ(current, QStringLiteral("TALLER_DEMO"));  // "D" matches nothing: the row stays
     EXPECT_EQ(login().chosenCompany, QStringLiteral("TALLER_DEMO"));
 }
+
+TEST_F(MainWindowTest, HerramientasOpensTheReminderMailOverTheMainWindow)
+{
+    loginWith(QStringLiteral("asesor"), QStringLiteral("asesor"), 0);
+    Capture box;
+    QString name, caption, subject;
+    bool overMain = false;
+    onNextModal([&](QWidget* w) {
+        name = w->objectName();
+        caption = w->windowTitle();
+        if (auto* edit = w->findChild<QLineEdit*>(QStringLiteral("edAsunto")))
+            subject = edit->text();
+        overMain = w->parentWidget() == &main();
+        w->close();
+    });
+    main().actEnvioEmails->trigger();
+    EXPECT_EQ(name, QStringLiteral("fmEnvioEmail"));
+    EXPECT_EQ(caption, QStringLiteral("Envio masivo de email."));
+    EXPECT_EQ(subject, QStringLiteral("Recordatorio de servicio"));
+    EXPECT_TRUE(overMain);
+    EXPECT_TRUE(box.empty());
+}
