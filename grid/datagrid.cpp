@@ -702,6 +702,10 @@ void DataGrid::showError(const QString& text) { dialogs::error(text, this); }
 
 bool DataGrid::handleKey(QKeyEvent* e)
 {
+    if (openLookup_) {
+        openLookup_->typeKey(e);
+        return true;
+    }
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool editing = options_ & Editing;
@@ -957,6 +961,7 @@ void DataGrid::openLookup(const QString& field, const QString& typed)
     bool chosen = false;
     {
         QScopedValueRollback<bool> guard(lookupOpen_, true);
+        QScopedValueRollback<SearchDialog*> open(openLookup_, &dlg);
         chosen = dlg.choose();
     }
     if (chosen && ds_ && ds_->isOpen()) {

@@ -186,6 +186,7 @@ private:
     bool syncing_ = false;
     bool touched_ = false;     // the grid wrote into the row being inserted
     bool lookupOpen_ = false;
+    SearchDialog* openLookup_ = nullptr;  // while its modal loop runs
     int lastColumn_ = 0;
     QList<QMetaObject::Connection> dsConnections_;
 };
