@@ -114,6 +114,9 @@ public:
     // Width in pixels of a column of so many characters in the grid's font.
     int pixelsForChars(int chars) const;
     int columnWidth(const QString& field) const;
+    // Widens each column that is narrower than its longest shown value (over
+    // the rows read so far) or its title; the written widths stay the minimum.
+    void widenColumnsToContents();
 
     QTableView* view() const;
     QWidget* cellEditor() const { return editor_; }
