@@ -51,9 +51,13 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
     dsOSPrincipal.setSelectSql(kListSql);
     dsOSPrincipal.setDisplayFormat(QStringLiteral("FECHA_HORA_RECEPCION"), QStringLiteral("dd.mm.yyyy hh:mm AMPM"));
     buildUi();
+    data::connectionLoss::addObserver(this, [this] {
+        statusCompany->setText(QStringLiteral("Se perdió la conexión con el servidor."));
+        statusBar()->setToolTip(data::connectionLoss::serverText());
+    });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { data::connectionLoss::removeObserver(this); }
 
 QString TForm1::listStatement() { return kListSql; }
 

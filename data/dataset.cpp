@@ -131,8 +131,10 @@ void DataSet::resolveBlobs(std::vector<QVariant>& values) const
 
 void DataSet::requireOpen() const
 {
-    if (state_ == State::Inactive)
+    if (state_ == State::Inactive) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("El conjunto de datos %1 no está abierto.").arg(name_));
+    }
 }
 
 void DataSet::setState(State s)
@@ -342,7 +344,7 @@ void DataSet::setText(const QString& column, const QString& text)
         return;
     }
     auto fail = [&](const QString& what) {
-        throw DbError(QStringLiteral("\"%1\" no es %2 válido.").arg(text, what));
+        throw DbError(QStringLiteral("\"%1\" no es %2.").arg(text, what));
     };
     QVariant v;
     bool ok = true;
@@ -353,7 +355,7 @@ void DataSet::setText(const QString& column, const QString& text)
         s.remove(QLatin1Char(','));
         const double x = s.toDouble(&ok);
         if (!ok || x != std::floor(x))
-            fail(QStringLiteral("un número entero"));
+            fail(QStringLiteral("un número entero válido"));
         v = c.kind == ColumnInfo::Kind::Integer ? QVariant(int(x)) : QVariant(qlonglong(x));
         break;
     }
@@ -363,7 +365,7 @@ void DataSet::setText(const QString& column, const QString& text)
         s.remove(QLatin1Char(','));
         const double x = s.toDouble(&ok);
         if (!ok || !std::isfinite(x))
-            fail(QStringLiteral("un número"));
+            fail(QStringLiteral("un número válido"));
         v = x;
         break;
     }
@@ -375,7 +377,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!d.isValid())
-            fail(QStringLiteral("una fecha"));
+            fail(QStringLiteral("una fecha válida"));
         v = d;
         break;
     }
@@ -387,7 +389,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!tm.isValid())
-            fail(QStringLiteral("una hora"));
+            fail(QStringLiteral("una hora válida"));
         v = tm;
         break;
     }
@@ -403,7 +405,7 @@ void DataSet::setText(const QString& column, const QString& text)
                 break;
         }
         if (!dt.isValid())
-            fail(QStringLiteral("una fecha y hora"));
+            fail(QStringLiteral("una fecha y hora válidas"));
         v = dt;
         break;
     }

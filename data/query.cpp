@@ -51,19 +51,19 @@ double pow10(int n)
 QString typeLabel(unsigned type)
 {
     switch (type) {
-    case kShort: case kLong: case kInt64: return QStringLiteral("número entero");
-    case kFloat: case kDouble: return QStringLiteral("número");
-    case kDate: return QStringLiteral("fecha");
-    case kTime: return QStringLiteral("hora");
-    case kTimestamp: return QStringLiteral("fecha y hora");
-    case kBoolean: return QStringLiteral("valor lógico");
-    default: return QStringLiteral("valor");
+    case kShort: case kLong: case kInt64: return QStringLiteral("un número entero válido");
+    case kFloat: case kDouble: return QStringLiteral("un número válido");
+    case kDate: return QStringLiteral("una fecha válida");
+    case kTime: return QStringLiteral("una hora válida");
+    case kTimestamp: return QStringLiteral("una fecha y hora válidas");
+    case kBoolean: return QStringLiteral("un valor lógico válido");
+    default: return QStringLiteral("un valor válido");
     }
 }
 
 [[noreturn]] void badValue(const QString& param, unsigned type, const QVariant& v)
 {
-    throw DbError(QStringLiteral("El valor \"%1\" no es un %2 válido para %3.")
+    throw DbError(QStringLiteral("El valor \"%1\" no es %2 para %3.")
                       .arg(v.toString(), typeLabel(type), param));
 }
 
@@ -306,8 +306,10 @@ void Query::prepare()
         throw DbError(QStringLiteral("La consulta no tiene instrucción SQL."));
     ITransaction* tra = tr_->handle();
     IAttachment* att = tr_->database().attachment();
-    if (!att)
+    if (!att) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
+    }
     const QByteArray text = d->parsedSql.toUtf8();
     fb::call([&](ThrowStatusWrapper* st) {
         d->stmt = att->prepare(st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
