@@ -4,6 +4,7 @@
 #include <iberror.h>
 
 #include <map>
+#include <mutex>
 
 namespace vx::data {
 
@@ -12,6 +13,7 @@ namespace {
 const QString kLostLead = QStringLiteral("Se perdió la conexión con el servidor de datos.");
 
 struct LossState {
+    std::mutex lock;  // connections of several threads may meet a loss at once
     bool happened = false;
     bool told = false;
     QString serverText;
@@ -49,19 +51,33 @@ bool isConnectionLostText(const QString& text) { return text.startsWith(kLostLea
 
 namespace connectionLoss {
 
-bool happened() { return loss().happened; }
+bool happened()
+{
+    LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.happened;
+}
 
-QString serverText() { return loss().serverText; }
+QString serverText()
+{
+    LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.serverText;
+}
 
 void notice(const QString& serverText)
 {
     LossState& s = loss();
-    if (s.happened)
-        return;
-    s.happened = true;
-    s.told = false;
-    s.serverText = serverText;
-    const auto observers = s.observers;  // an observer may remove itself
+    std::map<const void*, std::function<void()>> observers;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (s.happened)
+            return;
+        s.happened = true;
+        s.told = false;
+        s.serverText = serverText;
+        observers = s.observers;  // run unlocked: an observer may read the state or remove itself
+    }
     for (const auto& [owner, run] : observers)
         if (run)
             run();
@@ -70,6 +86,7 @@ void notice(const QString& serverText)
 void clear()
 {
     LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
     s.happened = false;
     s.told = false;
     s.serverText.clear();
@@ -78,20 +95,36 @@ void clear()
 bool firstTelling()
 {
     LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
     if (s.told)
         return false;
     s.told = true;
     return true;
 }
 
-void addObserver(const void* owner, std::function<void()> observer) { loss().observers[owner] = std::move(observer); }
+void addObserver(const void* owner, std::function<void()> observer)
+{
+    LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.observers[owner] = std::move(observer);
+}
 
-void removeObserver(const void* owner) { loss().observers.erase(owner); }
+void removeObserver(const void* owner)
+{
+    LossState& s = loss();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.observers.erase(owner);
+}
 
 void throwIfLost()
 {
-    if (happened())
-        throw DbError(connectionLostText(serverText()), isc_network_error, true);
+    LossState& s = loss();
+    std::unique_lock<std::mutex> guard(s.lock);
+    if (!s.happened)
+        return;
+    const QString text = connectionLostText(s.serverText);
+    guard.unlock();
+    throw DbError(text, isc_network_error, true);
 }
 
 } // namespace connectionLoss

@@ -27,7 +27,7 @@ public:
     static bool active() { return depth_ > 0; }
 
 private:
-    static inline int depth_ = 0;
+    static inline thread_local int depth_ = 0;  // workstations may connect from several threads
 };
 
 // Runs f(ThrowStatusWrapper*) and turns a Firebird failure into DbError with
