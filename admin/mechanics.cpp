@@ -159,18 +159,29 @@ bool TfmMecanicos::dsMecanicosBeforePost(DataSet& ds)
 
 void TfmMecanicos::tbGuardarSalirClick()
 {
+    // With the server gone nothing can be stored: the one button still leaves.
+    if (data::connectionLoss::happened()) {
+        dialogs::error(data::connectionLostText(data::connectionLoss::serverText()), this);  // unless told already
+        reject();
+        return;
+    }
     if (!grid->commitEdit())
         return;
     // A new row left blank is not a mechanic.
     if (dsMecanicos.isOpen() && dsMecanicos.state() == DataSet::State::Insert && dsMecanicos.isNull(kNombre))
         grid->cancelRow();
-    if (dsMecanicos.isOpen() && dsMecanicos.isEditing() && !grid->postRow())
+    if (dsMecanicos.isOpen() && dsMecanicos.isEditing() && !grid->postRow()) {
+        if (data::connectionLoss::happened())
+            reject();
         return;
+    }
     try {
         if (trMecanicos.isActive())
             trMecanicos.commit();
     } catch (const DbError& e) {
         dialogs::error(e.text(), this);
+        if (e.isConnectionLost())
+            reject();
         return;
     }
     accept();

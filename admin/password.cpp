@@ -4,6 +4,7 @@
 #include "data/query.h"
 #include "data/session.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/placement.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -49,6 +50,7 @@ void TfmContrasena::showEvent(QShowEvent* event)
 
 QString TfmContrasena::ask()
 {
+    dialogs::centre(this, parentWidget());
     exec();
     return typedText();
 }

@@ -313,7 +313,7 @@ bool TfmPreferencias::dsConfiguracionBeforePost(DataSet& ds)
     if (!port.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]+$")).match(port).hasMatch()) {
         PageControl1->setCurrentWidget(tsCorreo);
         edPuerto->setFocus();
-        dialogs::information(QStringLiteral("El número de puerto sólo admite dígitos."), this);
+        dialogs::information(QStringLiteral("El número de puerto solo admite dígitos."), this);
         return false;
     }
     const int length = int(ds.value(QStringLiteral("MAIL_DESCRIPCION")).toString().size());

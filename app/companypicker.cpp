@@ -1,6 +1,7 @@
 #include "companypicker.h"
 
 #include "data/dataset.h"
+#include "dialogs/placement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ void TfmEmpresas::choose(data::DataSet& list, QString& chosen)
     chosen_ = &chosen;
     closingByTitleBar_ = false;
     grid_->setFocus();
+    dialogs::centre(this);
     exec();
     chosen_ = nullptr;
 }

@@ -79,7 +79,8 @@ TfmConfigConexion::TfmConfigConexion(Session& session, profiles::ConnectionProfi
     layout->addLayout(buttons);
 
     for (QWidget* w : {static_cast<QWidget*>(EditUsuario), static_cast<QWidget*>(ComBoxConexion),
-                       static_cast<QWidget*>(EditContrasenia)})
+                       static_cast<QWidget*>(EditContrasenia), static_cast<QWidget*>(btnAceptar),
+                       static_cast<QWidget*>(btnCancelar)})
         w->installEventFilter(this);
     QObject::connect(btnAceptar, &QPushButton::clicked, this, &TfmConfigConexion::btnAceptarClick);
     QObject::connect(btnCancelar, &QPushButton::clicked, this, &TfmConfigConexion::btnCancelarClick);
@@ -151,6 +152,9 @@ bool TfmConfigConexion::eventFilter(QObject* watched, QEvent* event)
                 EditContrasenia->setFocus();
             else if (watched == EditContrasenia)
                 btnAceptar->setFocus();
+            // Not a dialog: buttons take only Space unless Enter is passed on to them.
+            else if (watched == btnAceptar || watched == btnCancelar)
+                static_cast<QPushButton*>(watched)->click();
             else
                 return QWidget::eventFilter(watched, event);
             return true;

@@ -7,8 +7,10 @@
 #include "data/query.h"
 #include "data/session.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/placement.h"
 #include "filter/datasetfilter.h"
 #include "filter/filterdialog.h"
+#include "grid/datagrid.h"
 #include "navbar/navigationbar.h"
 #include "orders/ordereditor.h"
 
@@ -49,9 +51,13 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
     dsOSPrincipal.setSelectSql(kListSql);
     dsOSPrincipal.setDisplayFormat(QStringLiteral("FECHA_HORA_RECEPCION"), QStringLiteral("dd.mm.yyyy hh:mm AMPM"));
     buildUi();
+    data::connectionLoss::addObserver(this, [this] {
+        statusCompany->setText(QStringLiteral("Se perdió la conexión con el servidor."));
+        statusBar()->setToolTip(data::connectionLoss::serverText());
+    });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { data::connectionLoss::removeObserver(this); }
 
 QString TForm1::listStatement() { return kListSql; }
 
@@ -184,6 +190,7 @@ void TForm1::openList()
             session_.trTrans.start();
         }
         dsOSPrincipal.reopen();
+        grid->widenColumnsToContents();
     } catch (const DbError& e) {
         dialogs::error(e.text(), this);
     }
@@ -201,6 +208,7 @@ void TForm1::openEditor(const QVariant& orderId, const QString& caption)
         return;
     }
     editor->setWindowTitle(caption);
+    dialogs::centre(editor, this);
     editor->exec();
 }
 
@@ -229,6 +237,7 @@ void TForm1::AbrirRegistroClick()
 
 void TForm1::FiltroClick()
 {
+    dialogs::centre(filterDialog, this);
     if (filterDialog->exec() != QDialog::Accepted)
         return;
     const filter::RowFilter& rows = filterDialog->rowFilter();
@@ -262,8 +271,12 @@ void TForm1::SalirDelProgramaClick()
 
 void TForm1::showModal(QDialog* dialog)
 {
-    if (dialog)
-        dialog->exec();
+    if (!dialog)
+        return;
+    // The reports center and the about window belong to the whole desktop; the others to this window.
+    const bool desktop = dialog == links_.reports || dialog == links_.about;
+    dialogs::centre(dialog, desktop ? nullptr : this);
+    dialog->exec();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

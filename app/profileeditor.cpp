@@ -1,6 +1,7 @@
 #include "profileeditor.h"
 
 #include "dialogs/messagebox.h"
+#include "dialogs/placement.h"
 #include "profiles/connectionprofiles.h"
 #include "profiles/systemstore.h"
 
@@ -42,6 +43,8 @@ TfmConexion::TfmConexion(profiles::ConnectionProfiles& profiles, QWidget* parent
     cbProtocolo->setObjectName(QStringLiteral("cbProtocolo"));
     cbProtocolo->addItems(profiles::protocolNames());
     EditCarpetaDatos = new QLineEdit(this);
+    // Room for a real data folder, such as "C:\Program Files (x86)\Kordalis\Datos\Empresas\".
+    EditCarpetaDatos->setMinimumWidth(EditCarpetaDatos->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 56);
     EditCarpetaDatos->setObjectName(QStringLiteral("EditCarpetaDatos"));
     btnAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     btnAceptar->setObjectName(QStringLiteral("btnAceptar"));
@@ -85,6 +88,7 @@ int TfmConexion::open(const QString& caption)
 {
     setWindowTitle(caption);
     FormShow();
+    dialogs::centre(this);
     return exec();
 }
 

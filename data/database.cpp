@@ -49,6 +49,7 @@ void Database::open()
         close();
     const QByteArray dpb = buildDpb();
     const QByteArray path = dbString_.toUtf8();
+    fb::Attaching attaching;
     attachment_ = fb::call([&](ThrowStatusWrapper* st) {
         IProvider* provider = fb::master()->getDispatcher();
         IAttachment* att = nullptr;
@@ -62,6 +63,7 @@ void Database::open()
         provider->release();
         return att;
     });
+    connectionLoss::clear();
 }
 
 void Database::create(const QString& defaultCharset)
@@ -80,6 +82,7 @@ void Database::create(const QString& defaultCharset)
         return out;
     });
     const QByteArray path = dbString_.toUtf8();
+    fb::Attaching attaching;
     attachment_ = fb::call([&](ThrowStatusWrapper* st) {
         IProvider* provider = fb::master()->getDispatcher();
         IAttachment* att = nullptr;
@@ -93,12 +96,15 @@ void Database::create(const QString& defaultCharset)
         provider->release();
         return att;
     });
+    connectionLoss::clear();
 }
 
 void Database::executeImmediate(const QString& sql)
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
+    }
     Transaction tr(*this, QStringLiteral("trImmediate"));
     tr.start();
     const QByteArray text = sql.toUtf8();

@@ -131,8 +131,10 @@ void DataSet::resolveBlobs(std::vector<QVariant>& values) const
 
 void DataSet::requireOpen() const
 {
-    if (state_ == State::Inactive)
+    if (state_ == State::Inactive) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("El conjunto de datos %1 no está abierto.").arg(name_));
+    }
 }
 
 void DataSet::setState(State s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace vx::data {
@@ -10,16 +11,42 @@ namespace vx::data {
 // mapping among them) search that text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text, int gdsCode = 0);
+    explicit DbError(const QString& text, int gdsCode = 0, bool connectionLost = false);
 
     QString text() const { return text_; }
     // First ISC error code of the status vector, 0 when the error is our own.
     int gdsCode() const { return gdsCode_; }
     bool isLockConflict() const;
+    // The server went away or closed the connection under an open session;
+    // text() then says so in Spanish, with the server's words below.
+    bool isConnectionLost() const { return lost_; }
 
 private:
     QString text_;
     int gdsCode_;
+    bool lost_;
 };
+
+// The words for a lost connection, the server's text below them.
+QString connectionLostText(const QString& serverText);
+bool isConnectionLostText(const QString& text);
+
+// A connection that went away under the program: noticed by the first
+// failure that says so, forgotten when a connection opens again. Windows tell
+// it once; the main window keeps it in its status bar.
+namespace connectionLoss {
+bool happened();
+QString serverText();
+void notice(const QString& serverText);
+void clear();
+// True for the first message about the current loss only.
+bool firstTelling();
+// Run when a loss is noticed, each owner's once.
+void addObserver(const void* owner, std::function<void()> observer);
+void removeObserver(const void* owner);
+// After a loss, an operation that finds its transaction or data set gone
+// reports the loss rather than the gap.
+void throwIfLost();
+} // namespace connectionLoss
 
 } // namespace vx::data

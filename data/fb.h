@@ -13,6 +13,22 @@ namespace vx::data::fb {
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 QString formatStatus(const Firebird::IStatus* status);
+// The status says the connection itself is gone (network, server shut down).
+bool saysConnectionLost(const Firebird::IStatus* status);
+
+// While alive, failures are those of opening a connection: a server that
+// cannot be reached then is a connect error, not a lost connection.
+class Attaching {
+public:
+    Attaching() { ++depth_; }
+    ~Attaching() { --depth_; }
+    Attaching(const Attaching&) = delete;
+    Attaching& operator=(const Attaching&) = delete;
+    static bool active() { return depth_ > 0; }
+
+private:
+    static inline thread_local int depth_ = 0;  // workstations may connect from several threads
+};
 
 // Runs f(ThrowStatusWrapper*) and turns a Firebird failure into DbError with
 // the full message text.
@@ -34,7 +50,12 @@ auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullpt
         const intptr_t* errors = s->getErrors();
         int code = (errors && errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
         QString text = formatStatus(s);
+        const bool lost = !Attaching::active() && saysConnectionLost(s);
         status.dispose();
+        if (lost) {
+            connectionLoss::notice(text);
+            throw DbError(connectionLostText(text), code, true);
+        }
         throw DbError(text, code);
     }
 }

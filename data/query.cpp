@@ -306,8 +306,10 @@ void Query::prepare()
         throw DbError(QStringLiteral("La consulta no tiene instrucción SQL."));
     ITransaction* tra = tr_->handle();
     IAttachment* att = tr_->database().attachment();
-    if (!att)
+    if (!att) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
+    }
     const QByteArray text = d->parsedSql.toUtf8();
     fb::call([&](ThrowStatusWrapper* st) {
         d->stmt = att->prepare(st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);

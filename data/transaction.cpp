@@ -38,8 +38,10 @@ Database& Transaction::database() const
 
 ITransaction* Transaction::handle() const
 {
-    if (!handle_)
+    if (!handle_) {
+        connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La transacción %1 no está activa.").arg(name_));
+    }
     return handle_;
 }
 
@@ -81,22 +83,35 @@ void Transaction::commit()
 {
     ITransaction* h = handle();
     closeCursors();
-    fb::call([&](ThrowStatusWrapper* st) { h->commit(st); });
+    ending([&](ThrowStatusWrapper* st) { h->commit(st); });
     handle_ = nullptr;
 }
 
 void Transaction::commitRetaining()
 {
     ITransaction* h = handle();
-    fb::call([&](ThrowStatusWrapper* st) { h->commitRetaining(st); });
+    ending([&](ThrowStatusWrapper* st) { h->commitRetaining(st); });
 }
 
 void Transaction::rollback()
 {
     ITransaction* h = handle();
     closeCursors();
-    fb::call([&](ThrowStatusWrapper* st) { h->rollback(st); });
+    ending([&](ThrowStatusWrapper* st) { h->rollback(st); });
     handle_ = nullptr;
+}
+
+void Transaction::ending(const std::function<void(ThrowStatusWrapper*)>& end)
+{
+    try {
+        fb::call(end);
+    } catch (const DbError& e) {
+        // The server is gone and the transaction with it: keep no handle
+        // that every later call would stumble on.
+        if (e.isConnectionLost())
+            fb::release(handle_);
+        throw;
+    }
 }
 
 void Transaction::connectionClosing()

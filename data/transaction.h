@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <set>
 
 namespace Firebird {
 class ITransaction;
+class ThrowStatusWrapper;
 }
 
 namespace vx::data {
@@ -58,6 +60,7 @@ public:
 
 private:
     void closeCursors();
+    void ending(const std::function<void(Firebird::ThrowStatusWrapper*)>& end);
 
     Database* db_;
     QString name_;

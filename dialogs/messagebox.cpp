@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "data/dberror.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +93,9 @@ Answer show(Icon icon, Buttons buttons, const QString& text, QWidget* parent, co
     m.buttons = buttons;
     m.text = text;
     m.title = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    // A lost connection fails every action that follows: it is told once.
+    if (data::isConnectionLostText(text) && !data::connectionLoss::firstTelling())
+        return escapeAnswer(buttons);
     if (g_capture)
         return g_capture->respond(m);
     return showBox(m, parent);

@@ -677,6 +677,28 @@ int DataGrid::columnWidth(const QString& field) const
     return i < 0 ? 0 : view_->columnWidth(i);
 }
 
+void DataGrid::widenColumnsToContents()
+{
+    const QFontMetrics cells = view_->fontMetrics();
+    const QFontMetrics titles(view_->horizontalHeader()->font());
+    const int cellPad = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 4;
+    const int titlePad = 2 * view_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view_)
+        + view_->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, view_) + 4;
+    const bool rows = ds_ && ds_->isOpen();
+    for (int i = 0; i < columns_.size(); ++i) {
+        int w = pixelsForChars(columns_[i].width);
+        for (const QString& line : columns_[i].title.split(QLatin1Char('~')))
+            w = qMax(w, titles.horizontalAdvance(line) + titlePad);
+        const int col = rows && columns_[i].kind != Kind::CheckBox ? ds_->columnIndex(columns_[i].field) : -1;
+        if (col >= 0) {
+            for (int r = 0, n = ds_->rowCount(); r < n; ++r)
+                w = qMax(w, cells.horizontalAdvance(ds_->displayText(r, col)) + cellPad);
+        }
+        if (w > view_->columnWidth(i))
+            view_->setColumnWidth(i, w);
+    }
+}
+
 QString DataGrid::currentField() const
 {
     const QModelIndex i = view_->currentIndex();
@@ -702,6 +724,10 @@ void DataGrid::showError(const QString& text) { dialogs::error(text, this); }
 
 bool DataGrid::handleKey(QKeyEvent* e)
 {
+    if (openLookup_) {
+        openLookup_->typeKey(e);
+        return true;
+    }
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool editing = options_ & Editing;
@@ -957,6 +983,7 @@ void DataGrid::openLookup(const QString& field, const QString& typed)
     bool chosen = false;
     {
         QScopedValueRollback<bool> guard(lookupOpen_, true);
+        QScopedValueRollback<SearchDialog*> open(openLookup_, &dlg);
         chosen = dlg.choose();
     }
     if (chosen && ds_ && ds_->isOpen()) {

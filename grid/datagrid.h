@@ -114,6 +114,9 @@ public:
     // Width in pixels of a column of so many characters in the grid's font.
     int pixelsForChars(int chars) const;
     int columnWidth(const QString& field) const;
+    // Widens each column that is narrower than its longest shown value (over
+    // the rows read so far) or its title; the written widths stay the minimum.
+    void widenColumnsToContents();
 
     QTableView* view() const;
     QWidget* cellEditor() const { return editor_; }
@@ -186,6 +189,7 @@ private:
     bool syncing_ = false;
     bool touched_ = false;     // the grid wrote into the row being inserted
     bool lookupOpen_ = false;
+    SearchDialog* openLookup_ = nullptr;  // while its modal loop runs
     int lastColumn_ = 0;
     QList<QMetaObject::Connection> dsConnections_;
 };

@@ -50,11 +50,11 @@ QString LookupEdit::text() const { return edit_->text(); }
 
 bool LookupEdit::openSearch(const QString& typed)
 {
-    // A key repeat while the dialog opens must not open a second one.
+    // Keys reaching the field while the dialog is open go on into its search (eventFilter).
     if (open_ || !list_ || !isEnabled())
         return false;
-    open_ = true;
     SearchDialog dlg(this);
+    open_ = &dlg;
     dlg.setWindowTitle(title_);
     dlg.setColumns(columns_);
     dlg.setDataSet(list_);
@@ -63,7 +63,7 @@ bool LookupEdit::openSearch(const QString& typed)
     if (!typed.isEmpty())
         dlg.setSearchText(typed);
     const bool chosen = dlg.choose();
-    open_ = false;
+    open_ = nullptr;
     edit_->setFocus();
     emit closedUp(chosen);
     return chosen;
@@ -73,6 +73,10 @@ bool LookupEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (open_) {
+            open_->typeKey(k);
+            return true;
+        }
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if (clearable_ && mods == Qt::NoModifier && (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace)) {
             emit cleared();

@@ -67,7 +67,7 @@ private:
     QVariant locateValue_;
     QLineEdit* edit_;
     QToolButton* button_;
-    bool open_ = false;
+    SearchDialog* open_ = nullptr;  // while its modal loop runs
 };
 
 } // namespace vx::grid

@@ -29,6 +29,29 @@ QString fold(const QString& s)
     return out.toCaseFolded();
 }
 
+// The search field of a dialog that typing opened already holds the first
+// key. Showing a dialog hands the focus over as if by Tab, which would select
+// that text and let the next key replace it: the first focus keeps the cursor
+// after what was typed instead.
+class SearchField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (!focusedOnce_) {
+            focusedOnce_ = true;
+            deselect();
+            end(false);
+        }
+    }
+
+private:
+    bool focusedOnce_ = false;
+};
+
 } // namespace
 
 class SearchDialog::Model : public QAbstractTableModel {
@@ -73,7 +96,7 @@ SearchCapture::~SearchCapture() { current_ = outer_; }
 SearchDialog::SearchDialog(QWidget* parent) : QDialog(parent)
 {
     model_ = new Model(*this);
-    edit_ = new QLineEdit(this);
+    edit_ = new SearchField(this);
     table_ = new QTableView(this);
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -256,6 +279,12 @@ void SearchDialog::setSearchText(const QString& text)
 {
     edit_->setText(text);
     search(text);
+}
+
+void SearchDialog::typeKey(QKeyEvent* key)
+{
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    QCoreApplication::sendEvent(edit_, &copy);
 }
 
 QString SearchDialog::searchText() const { return edit_->text(); }

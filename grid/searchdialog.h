@@ -10,6 +10,7 @@
 class QLineEdit;
 class QTableView;
 class QPushButton;
+class QKeyEvent;
 
 namespace vx::data {
 class DataSet;
@@ -55,6 +56,9 @@ public:
     // As if typed into the search field.
     void setSearchText(const QString& text);
     QString searchText() const;
+    // A key that reached the window that opened the dialog before the dialog
+    // took the focus: it goes on into the search field, never lost.
+    void typeKey(QKeyEvent* key);
 
     // Shows the dialog modally; true when a row was chosen.
     bool choose();

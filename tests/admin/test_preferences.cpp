@@ -211,7 +211,7 @@ TEST_F(PreferencesTest, BadInputIsRefusedWithAMessageAndKeptForCorrection)
     };
     const Case cases[] = {
         {"port with a letter", [&] { retype(fm().edPuerto, QStringLiteral("25a")); }, fm().edPuerto,
-         QStringLiteral("El número de puerto sólo admite dígitos.")},
+         QStringLiteral("El número de puerto solo admite dígitos.")},
         {"message too long",
          [&] {
              fm().reMensaje->selectAll();

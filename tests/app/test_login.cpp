@@ -288,16 +288,26 @@ TEST_F(LoginFixture, ACorruptSettingsFileIsReportedAndLeftAlone)
     EXPECT_TRUE(QFileInfo(iniPath).isDir());
 }
 
-TEST_F(LoginFixture, EnterMovesFromUserToProfileToPasswordToAceptar)
+TEST_F(LoginFixture, EnterMovesFromUserToProfileToPasswordToAceptarAndThereLogsIn)
 {
     start();
+    Capture box;
     login().show();
     QApplication::setActiveWindow(&login());
     login().EditUsuario->setFocus();
+    login().EditUsuario->clear();
+    QTest::keyClicks(login().EditUsuario, QStringLiteral("asesor"));
     QTest::keyClick(login().EditUsuario, Qt::Key_Return);
     EXPECT_EQ(login().focusWidget(), login().ComBoxConexion);
     QTest::keyClick(login().ComBoxConexion, Qt::Key_Return);
     EXPECT_EQ(login().focusWidget(), login().EditContrasenia);
+    QTest::keyClicks(login().EditContrasenia, QStringLiteral("asesor"));
     QTest::keyClick(login().EditContrasenia, Qt::Key_Return);
-    EXPECT_EQ(login().focusWidget(), login().btnAceptar);
+    ASSERT_EQ(login().focusWidget(), login().btnAceptar);
+    pickRow(0);
+    QTest::keyClick(login().focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(box.empty()) << box.last().text.toStdString();
+    EXPECT_FALSE(login().isVisible());
+    EXPECT_TRUE(windows->Form1.isVisible());
+    EXPECT_EQ(windows->Form1.statusUser->text(), QStringLiteral("ASESOR"));
 }

@@ -3,12 +3,16 @@
 #include "filter/filterdialog.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTableView>
 #include <QCollator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
+#include "navbar/navigationbar.h"
 
 using vx::dialogs::Capture;
 
@@ -131,6 +135,65 @@ TEST_F(MainWindowTest, PreferencesOpenOnlyForSysdba)
     watch();
     main().actPreferencias->trigger();
     EXPECT_TRUE(opened);
+}
+
+TEST_F(MainWindowTest, ModalWindowsOpenInTheMiddleOfTheMainWindowEveryTime)
+{
+    loginWith(QStringLiteral("sysdba"), vx::test::TestServer::password(), 0);
+    main().showNormal();
+    // Inside the screen, so that no window is pushed back onto it.
+    const QRect desk = main().screen()->availableGeometry();
+    main().setGeometry(desk.adjusted(20, 10, -40, -20));
+    Capture box;
+    const std::vector<std::pair<const char*, std::function<void()>>> openers = {
+        {"fmPreferencias", [this] { main().actPreferencias->trigger(); }},
+        {"fmMecanicos", [this] { main().navigation->activate(QStringLiteral("Mecánicos")); }},
+    };
+    for (const auto& [name, open] : openers) {
+        QList<QRect> shown;
+        for (int i = 0; i < 3; ++i) {
+            onNextModal([&](QWidget* w) {
+                shown << w->frameGeometry();
+                EXPECT_EQ(w->objectName(), QString::fromLatin1(name));
+                w->close();
+            });
+            open();
+        }
+        ASSERT_EQ(shown.size(), 3) << name;
+        EXPECT_EQ(shown[1], shown[0]) << name;
+        EXPECT_EQ(shown[2], shown[0]) << name;
+        EXPECT_LE((shown[0].center() - main().frameGeometry().center()).manhattanLength(), 2) << name;
+    }
+}
+
+TEST_F(MainWindowTest, ListColumnsShowTheirWholeValuesAndTitlesAndNeverShrinkBelowTheirWrittenWidth)
+{
+    loginWith(QStringLiteral("sysdba"), vx::test::TestServer::password(), 40);
+    const vx::grid::DataGrid& g = *main().grid;
+    const vx::data::DataSet& ds = main().dsOSPrincipal;
+    ASSERT_GT(ds.rowCount(), 0);
+    const QFontMetrics cells = g.view()->fontMetrics();
+    const QFontMetrics titles(g.view()->horizontalHeader()->font());
+    const struct {
+        const char* field;
+        const char* title;
+        int chars;
+    } columns[] = {{"FOLIO", "Folio", 10},
+                   {"CLIENTE", "Cliente", 30},
+                   {"FECHA_HORA_RECEPCION", "Fecha", 18},
+                   {"TIPO", "Tipo de Vehículo", 10},
+                   {"ESTATUS", "Estatus", 10},
+                   {"OBSERVACIONES_MEC1", "Observaciones del Mecanico", 25}};
+    for (const auto& c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        const int w = g.columnWidth(field);
+        EXPECT_GE(w, g.pixelsForChars(c.chars)) << c.field;
+        EXPECT_GT(w, titles.horizontalAdvance(QString::fromUtf8(c.title))) << c.field;
+        const int col = ds.columnIndex(field);
+        ASSERT_GE(col, 0) << c.field;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            ASSERT_GT(w, cells.horizontalAdvance(ds.displayText(r, col)) + 4) << c.field << " row " << r;
+    }
 }
 
 TEST_F(MainWindowTest, SalirDelProgramaAsksFirst)

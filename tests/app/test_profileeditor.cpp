@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 using vx::dialogs::Capture;
@@ -44,6 +45,27 @@ TEST_F(ProfileEditor, NewProfileStartsWithDefaultsAndSavingReloadsTheLoginList)
     EXPECT_EQ(text(QStringLiteral("Aaa Taller"), QStringLiteral("Nombre del servidor")), QString());
     EXPECT_EQ(text(QStringLiteral("Aaa Taller"), QStringLiteral("Puerto")), QStringLiteral("3050"));
     EXPECT_TRUE(box.empty());
+}
+
+TEST_F(ProfileEditor, OpensInTheMiddleOfTheDesktopEveryTimeWithRoomForARealDataFolder)
+{
+    start();
+    Capture box;
+    const QString folder = QStringLiteral("C:\\Program Files (x86)\\Kordalis\\Datos\\Empresas\\");
+    QList<QRect> shown;
+    for (int i = 0; i < 3; ++i) {
+        withEditor(i % 2 == 0, [&] {
+            shown << editor().frameGeometry();
+            editor().EditCarpetaDatos->setText(folder);
+            const QLineEdit* e = editor().EditCarpetaDatos;
+            EXPECT_GE(e->contentsRect().width(), e->fontMetrics().horizontalAdvance(folder));
+        });
+    }
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(shown[2], shown[0]);
+    const QPoint desk = editor().screen()->availableGeometry().center();
+    EXPECT_LE((shown[0].center() - desk).manhattanLength(), 2);
 }
 
 TEST_F(ProfileEditor, EditModeShowsTheStoredProfileAndDoesNotReloadTheList)

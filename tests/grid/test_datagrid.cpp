@@ -1,6 +1,7 @@
 #include "gridfixture.h"
 
 #include "data/dataset.h"
+#include "data/dberror.h"
 #include "dialogs/messagebox.h"
 #include "grid/searchdialog.h"
 
@@ -474,3 +475,33 @@ TEST_F(GridTest, ABlankNewLineIsDroppedWhenTheFocusLeavesTheGrid)
     EXPECT_EQ(probe.rowCount(), 4);
     EXPECT_EQ(lines->state(), DataSet::State::Insert);
 }
+
+namespace {
+
+struct BadText {
+    const char* field;
+    const char* typed;
+    const char* message;
+};
+
+class TypedTextRefused : public GridTest, public ::testing::WithParamInterface<BadText> {};
+
+TEST_P(TypedTextRefused, SaysWhatTheColumnTakesInAgreeingWords)
+{
+    lines->open();
+    lines->edit();
+    try {
+        lines->setText(QString::fromLatin1(GetParam().field), QString::fromUtf8(GetParam().typed));
+        FAIL() << "accepted " << GetParam().typed;
+    } catch (const vx::data::DbError& e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8(GetParam().message));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TypedTextRefused,
+                         ::testing::Values(BadText{"TIEMPO", "0130", "\"0130\" no es una hora válida."},
+                                           BadText{"FECHA", "31.02.2026", "\"31.02.2026\" no es una fecha y hora válidas."},
+                                           BadText{"CANTIDAD", "dos", "\"dos\" no es un número válido."},
+                                           BadText{"LINEA_ID", "1.5", "\"1.5\" no es un número entero válido."}));
+
+} // namespace

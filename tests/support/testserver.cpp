@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 #include <stdexcept>
 
@@ -91,5 +92,47 @@ void TestCompany::login(data::Session& session, const QString& user, const QStri
     session.userName = user;
     session.company = QStringLiteral("EMPRESA");
 }
+
+namespace {
+
+QString runServerScript(const QStringList& args)
+{
+    QProcess p;
+    const QString script = QString::fromUtf8(VEXARO_SOURCE_DIR) + QStringLiteral("/scripts/fbserver.sh");
+    p.start(QStringLiteral("bash"), QStringList{script} + args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("fbserver.sh " + args.join(QLatin1Char(' ')).toStdString() + " failed: "
+                                 + p.readAllStandardError().toStdString());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+OwnServer::OwnServer()
+{
+    root_ = TestServer::freshDir(QStringLiteral("server"));
+    port_ = runServerScript({QStringLiteral("start"), root_});
+    const QString tpl = TestServer::root() + QStringLiteral("/templates/company.fdb");
+    if (!QFile::copy(tpl, root_ + QStringLiteral("EMPRESA.fdb")))
+        throw std::runtime_error("cannot copy the company template to " + root_.toStdString());
+    QFile::setPermissions(root_ + QStringLiteral("EMPRESA.fdb"), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+OwnServer::~OwnServer()
+{
+    try {
+        stop();
+    } catch (const std::exception&) {
+        // Nothing more to do in a destructor; the folder goes anyway.
+    }
+    QDir(root_).removeRecursively();
+}
+
+QString OwnServer::companyDbString() const
+{
+    return TestServer::host() + QLatin1Char('/') + port_ + QLatin1Char(':') + root_ + QStringLiteral("EMPRESA.fdb");
+}
+
+void OwnServer::stop() { runServerScript({QStringLiteral("stop"), root_}); }
 
 } // namespace vx::test

@@ -50,4 +50,22 @@ private:
     QString path_;
 };
 
+// A Firebird server of one test's own, started on a free loopback port with
+// a company database copied from the template: a test may stop it under open
+// windows without touching the server the other tests share.
+class OwnServer {
+public:
+    OwnServer();   // throws when the server does not start
+    ~OwnServer();  // stops it and removes its folder
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    QString companyDbString() const;
+    void stop();
+
+private:
+    QString root_;
+    QString port_;
+};
+
 } // namespace vx::test
