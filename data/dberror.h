@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 namespace vx::data {
 
@@ -10,16 +11,23 @@ namespace vx::data {
 // mapping among them) search that text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text, int gdsCode = 0);
+    explicit DbError(const QString& text, int gdsCode = 0, std::vector<int> codes = {});
 
     QString text() const { return text_; }
     // First ISC error code of the status vector, 0 when the error is our own.
     int gdsCode() const { return gdsCode_; }
+    // Every ISC error code of the status vector, in order.
+    const std::vector<int>& codes() const { return codes_; }
+    bool hasCode(int code) const;
     bool isLockConflict() const;
+    // A wait for a row another transaction holds ran out its lock timeout;
+    // the other side is still at work.
+    bool isLockTimeout() const;
 
 private:
     QString text_;
     int gdsCode_;
+    std::vector<int> codes_;
 };
 
 } // namespace vx::data

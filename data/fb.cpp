@@ -21,4 +21,19 @@ QString formatStatus(const Firebird::IStatus* status)
     return QString::fromUtf8(buffer).trimmed();
 }
 
+std::vector<int> statusCodes(const intptr_t* errors)
+{
+    std::vector<int> codes;
+    for (const intptr_t* p = errors; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds)
+            codes.push_back(int(*p++));
+        else if (kind == isc_arg_cstring)
+            p += 2;  // length and pointer
+        else
+            ++p;     // one argument: a string, a number or a warning code
+    }
+    return codes;
+}
+
 } // namespace vx::data::fb

@@ -7,12 +7,15 @@
 #include <QString>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vx::data::fb {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 QString formatStatus(const Firebird::IStatus* status);
+// The ISC codes of a status vector, skipping their arguments.
+std::vector<int> statusCodes(const intptr_t* errors);
 
 // Runs f(ThrowStatusWrapper*) and turns a Firebird failure into DbError with
 // the full message text.
@@ -34,8 +37,9 @@ auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullpt
         const intptr_t* errors = s->getErrors();
         int code = (errors && errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
         QString text = formatStatus(s);
+        std::vector<int> codes = statusCodes(errors);
         status.dispose();
-        throw DbError(text, code);
+        throw DbError(text, code, std::move(codes));
     }
 }
 

@@ -23,15 +23,6 @@ const char* const kAdvance =
 
 const char* const kCreate = "INSERT INTO DORVA_FOLIOS( FOLIO_ID,FOLIO_ORDEN_SERV) VALUES (:FOLIO_ID,:FOLIO_ORDEN_SERV)";
 
-// Firebird reports both a wait that ran out and the conflict that follows
-// the other side's commit as an update conflict; only the time tells them
-// apart. The server notices a timeout within the last second of it.
-bool waitedOut(const data::Transaction& tr, qint64 elapsedMs)
-{
-    const qint64 timeoutMs = qint64(tr.lockTimeout()) * 1000;
-    return timeoutMs > 0 && elapsedMs >= timeoutMs - 1100;
-}
-
 } // namespace
 
 bool FolioAllocator::isRetryable(const data::DbError& e)
@@ -52,8 +43,6 @@ qint64 FolioAllocator::allocate()
     QElapsedTimer total;
     total.start();
     for (int attempt = 1;; ++attempt) {
-        QElapsedTimer waited;
-        waited.start();
         try {
             advance.execute();
             if (advance.rowsAffected() > 0 && advance.value(0).isValid())
@@ -64,7 +53,8 @@ qint64 FolioAllocator::allocate()
             create.execute();
         } catch (const data::DbError& e) {
             // A failed statement leaves nothing behind, so it can simply run again.
-            if (!isRetryable(e) || waitedOut(tr_, waited.elapsed()) || attempt >= kMaxAttempts
+            // A wait that ran out means the other save is still at work: give up.
+            if (!isRetryable(e) || e.isLockTimeout() || attempt >= kMaxAttempts
                 || total.elapsed() >= budgetMs)
                 throw;
         }
