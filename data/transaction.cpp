@@ -51,7 +51,7 @@ void Transaction::start()
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
     std::string tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(isc_tpb_write);
+    tpb += char(readOnly_ ? isc_tpb_read : isc_tpb_write);
     tpb += char(isc_tpb_read_committed);
     tpb += char(isc_tpb_rec_version);
     if (lockTimeout_ > 0) {
@@ -69,18 +69,18 @@ void Transaction::start()
     });
 }
 
-void Transaction::closeCursors()
+void Transaction::closeCursors(bool ending)
 {
     const auto open = cursors_;
     for (Query* q : open)
-        q->transactionEnding();
+        q->transactionEnding(ending);
     cursors_.clear();
 }
 
 void Transaction::commit()
 {
     ITransaction* h = handle();
-    closeCursors();
+    closeCursors(true);
     fb::call([&](ThrowStatusWrapper* st) { h->commit(st); });
     handle_ = nullptr;
 }
@@ -94,14 +94,14 @@ void Transaction::commitRetaining()
 void Transaction::rollback()
 {
     ITransaction* h = handle();
-    closeCursors();
+    closeCursors(true);
     fb::call([&](ThrowStatusWrapper* st) { h->rollback(st); });
     handle_ = nullptr;
 }
 
 void Transaction::connectionClosing()
 {
-    closeCursors();
+    closeCursors(false);
     const auto queries = queries_;
     for (Query* q : queries)
         q->connectionClosing();
