@@ -59,6 +59,7 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
 TForm1::~TForm1() = default;
 
 QString TForm1::listStatement() { return kListSql; }
+int TForm1::listFetchBlock() { return kListFetchBlock; }
 
 QList<filter::Field> TForm1::filterFields()
 {
