@@ -221,3 +221,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoneyParam,
                                            MoneyCase{1234567.895, "1234567.90"},
                                            MoneyCase{QStringLiteral("1,234.565"), "1234.57"},
                                            MoneyCase{QVariant(qlonglong(7)), "7.00"}));
+
+TEST_F(QueryTest, AReadOnlyTransactionSeesCommittedRowsAndRefusesWrites)
+{
+    Transaction reader(*db, QStringLiteral("trTrans"));
+    reader.setReadOnly(true);
+    reader.start();
+    Query(*tr, QStringLiteral("INSERT INTO T (ID, V) VALUES (1, 'uno')")).execute();
+    tr->commit();
+    EXPECT_EQ(selectValue(reader, QStringLiteral("SELECT V FROM T WHERE ID = 1")).toString(), QStringLiteral("uno"));
+    Query write(reader, QStringLiteral("UPDATE T SET V = 'dos' WHERE ID = 1"));
+    EXPECT_THROW(write.execute(), DbError);
+    reader.commit();
+    tr->start();
+    EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT V FROM T WHERE ID = 1")).toString(), QStringLiteral("uno"));
+}
