@@ -7,8 +7,9 @@
 
 namespace vx::data {
 
-DbError::DbError(const QString& text, int gdsCode, std::vector<int> codes)
-    : std::runtime_error(text.toStdString()), text_(text), gdsCode_(gdsCode), codes_(std::move(codes))
+DbError::DbError(const QString& text, int gdsCode, std::vector<int> codes, qint64 concurrentTransaction)
+    : std::runtime_error(text.toStdString()), text_(text), gdsCode_(gdsCode), codes_(std::move(codes)),
+      concurrentTransaction_(concurrentTransaction)
 {
     if (codes_.empty() && gdsCode_ != 0)
         codes_.push_back(gdsCode_);

@@ -1,5 +1,7 @@
 #include "fb.h"
 
+#include <iberror.h>
+
 namespace vx::data::fb {
 
 Firebird::IMaster* master()
@@ -34,6 +36,24 @@ std::vector<int> statusCodes(const intptr_t* errors)
             ++p;     // one argument: a string, a number or a warning code
     }
     return codes;
+}
+
+qint64 concurrentTransaction(const intptr_t* errors)
+{
+    for (const intptr_t* p = errors; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds && *p == isc_concurrent_transaction) {
+            // A 64-bit number comes as its decimal text.
+            if (p[1] == isc_arg_number)
+                return qint64(p[2]);
+            if (p[1] == isc_arg_string || p[1] == isc_arg_interpreted)
+                return QByteArray(reinterpret_cast<const char*>(p[2])).toLongLong();
+            if (p[1] == isc_arg_cstring)
+                return QByteArray(reinterpret_cast<const char*>(p[3]), int(p[2])).toLongLong();
+        }
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return 0;
 }
 
 } // namespace vx::data::fb

@@ -16,6 +16,8 @@ Firebird::IUtil* util();
 QString formatStatus(const Firebird::IStatus* status);
 // The ISC codes of a status vector, skipping their arguments.
 std::vector<int> statusCodes(const intptr_t* errors);
+// The number that follows isc_concurrent_transaction, 0 when there is none.
+qint64 concurrentTransaction(const intptr_t* errors);
 
 // Runs f(ThrowStatusWrapper*) and turns a Firebird failure into DbError with
 // the full message text.
@@ -38,8 +40,9 @@ auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullpt
         int code = (errors && errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
         QString text = formatStatus(s);
         std::vector<int> codes = statusCodes(errors);
+        const qint64 holder = concurrentTransaction(errors);
         status.dispose();
-        throw DbError(text, code, std::move(codes));
+        throw DbError(text, code, std::move(codes), holder);
     }
 }
 

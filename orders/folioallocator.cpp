@@ -23,6 +23,37 @@ const char* const kAdvance =
 
 const char* const kCreate = "INSERT INTO DORVA_FOLIOS( FOLIO_ID,FOLIO_ORDEN_SERV) VALUES (:FOLIO_ID,:FOLIO_ORDEN_SERV)";
 
+const char* const kProbe = "SELECT A.FOLIO_ORDEN_SERV FROM DORVA_FOLIOS A WHERE A.FOLIO_ID = -1 WITH LOCK";
+
+// Whether the save we waited for still holds the counter, as the server
+// answers it. Firebird 3 reports a wait that ran out its lock timeout and the
+// conflict that follows the other side's commit with the same codes
+// (deadlock, update conflict, concurrent transaction N), unless it names the
+// timeout itself (isc_lock_timeout). A no-wait lock of the row in a
+// transaction of its own fails at once while a save holds it, naming that
+// save: the same N means the one we waited for is still at work; another
+// means it ended and the next save took the counter, so we try again.
+bool stillHeld(const data::DbError& e, data::Transaction& tr)
+{
+    if (e.isLockTimeout())
+        return true;
+    if (tr.lockTimeout() <= 0 || !e.isLockConflict())
+        return false;
+    data::Transaction probe(tr.database(), QStringLiteral("trFolioProbe"));
+    probe.setLockTimeout(0);
+    probe.start();
+    bool held = false;
+    try {
+        data::Query q(probe, QString::fromLatin1(kProbe));
+        q.execute();
+        q.next();
+    } catch (const data::DbError& p) {
+        held = p.isLockConflict() && p.concurrentTransaction() == e.concurrentTransaction();
+    }
+    probe.rollback();
+    return held;
+}
+
 } // namespace
 
 bool FolioAllocator::isRetryable(const data::DbError& e)
@@ -54,8 +85,7 @@ qint64 FolioAllocator::allocate()
         } catch (const data::DbError& e) {
             // A failed statement leaves nothing behind, so it can simply run again.
             // A wait that ran out means the other save is still at work: give up.
-            if (!isRetryable(e) || e.isLockTimeout() || attempt >= kMaxAttempts
-                || total.elapsed() >= budgetMs)
+            if (!isRetryable(e) || attempt >= kMaxAttempts || total.elapsed() >= budgetMs || stillHeld(e, tr_))
                 throw;
         }
     }
