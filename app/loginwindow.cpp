@@ -42,6 +42,7 @@ TfmConfigConexion::TfmConfigConexion(Session& session, profiles::ConnectionProfi
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setMinimumWidth(380);
     ibquery1.setTransaction(&IBTransaction2);
+    IBTransaction2.setReadOnly(true);  // the login only reads the users and companies
 
     auto* heading = new QLabel(QStringLiteral("Escriba los datos para poder iniciar sesión."), this);
     EditUsuario = new QLineEdit(QStringLiteral("SYSDBA"), this);

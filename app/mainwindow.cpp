@@ -40,6 +40,7 @@ const QString kListSql = QStringLiteral(
     "ORDER BY OV.FOLIO");
 
 constexpr int kMinimumHostVersion = 1183;
+constexpr int kListFetchBlock = 100;
 
 } // namespace
 
@@ -49,6 +50,10 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
     setWindowTitle(QStringLiteral("Vexaro V2022.07.00"));
     dsOSPrincipal.setTransaction(&session_.trTrans);
     dsOSPrincipal.setSelectSql(kListSql);
+    // The statement is slow on the server row by row (the memo SUBSTRINGs):
+    // the first screen is read at once, the rest as the list scrolls or as
+    // sorting, filtering or locating needs it.
+    dsOSPrincipal.setFetchBlock(kListFetchBlock);
     dsOSPrincipal.setDisplayFormat(QStringLiteral("FECHA_HORA_RECEPCION"), QStringLiteral("dd.mm.yyyy hh:mm AMPM"));
     buildUi();
     data::connectionLoss::addObserver(this, [this] {
@@ -60,6 +65,7 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
 TForm1::~TForm1() { data::connectionLoss::removeObserver(this); }
 
 QString TForm1::listStatement() { return kListSql; }
+int TForm1::listFetchBlock() { return kListFetchBlock; }
 
 QList<filter::Field> TForm1::filterFields()
 {
@@ -185,11 +191,19 @@ void TForm1::openList()
         // its transaction until that transaction ends, and every re-read in the
         // same one gets slower. Nothing is written in the main transaction, so
         // ending it before each read loses nothing.
+        // Closed first: a list still open when its transaction ends reads
+        // its remaining rows, which would only be thrown away.
+        const int keep = dsOSPrincipal.currentRow();
+        dsOSPrincipal.close();
         if (session_.trTrans.isActive()) {
             session_.trTrans.commit();
             session_.trTrans.start();
         }
-        dsOSPrincipal.reopen();
+        dsOSPrincipal.open();
+        while (keep >= dsOSPrincipal.rowCount() && dsOSPrincipal.canFetchMore())
+            dsOSPrincipal.fetchMore();
+        if (keep > 0 && keep < dsOSPrincipal.rowCount())
+            dsOSPrincipal.setCurrentRow(keep);
         grid->widenColumnsToContents();
     } catch (const DbError& e) {
         dialogs::error(e.text(), this);

@@ -87,6 +87,8 @@ public:
     static QList<vx::filter::Field> filterFields();
     // The list's statement, exactly as the window runs it.
     static QString listStatement();
+    // Rows of the list read at a time: a first screen and some.
+    static int listFetchBlock();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -76,6 +76,44 @@ void BM_ListOpen(benchmark::State& state)
     }
 }
 
+// What the list paints first: one screen of rows, every column formatted.
+constexpr int kScreenRows = 30;
+
+void BM_ListFirstScreen(benchmark::State& state)
+{
+    Transaction& tr = *listFixture().tr;
+    DataSet ds(QStringLiteral("dsOSPrincipal"));
+    ds.setTransaction(&tr);
+    ds.setSelectSql(vx::app::TForm1::listStatement());
+    ds.setFetchBlock(vx::app::TForm1::listFetchBlock());
+    for (auto _ : state) {
+        ds.close();
+        freshTransaction(state, tr);
+        ds.open();
+        for (int r = 0; r < kScreenRows && r < ds.rowCount(); ++r)
+            for (int c = 0; c < ds.columnCount(); ++c)
+                benchmark::DoNotOptimize(ds.displayText(r, c));
+    }
+    state.counters["rows"] = ds.rowCount();
+}
+
+// The whole list read block by block, as sorting or the record count ask for it.
+void BM_ListWholeOnDemand(benchmark::State& state)
+{
+    Transaction& tr = *listFixture().tr;
+    DataSet ds(QStringLiteral("dsOSPrincipal"));
+    ds.setTransaction(&tr);
+    ds.setSelectSql(vx::app::TForm1::listStatement());
+    ds.setFetchBlock(vx::app::TForm1::listFetchBlock());
+    for (auto _ : state) {
+        ds.close();
+        freshTransaction(state, tr);
+        ds.open();
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.counters["rows"] = ds.rowCount();
+}
+
 void sortBy(benchmark::State& state, const char* column)
 {
     DataSet ds(QStringLiteral("dsOSPrincipal"));
@@ -97,12 +135,16 @@ void BM_ListSortReception(benchmark::State& state) { sortBy(state, "FECHA_HORA_R
 
 BENCHMARK(BM_ListBareFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListWholeOnDemand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSortCustomer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListSortReception)->Unit(benchmark::kMillisecond);
 
 void printListRatios()
 {
     vx::bench::printRatio("order list open / bare fetch (20,000 orders)", "BM_ListOpen", "BM_ListBareFetch");
+    vx::bench::printRatio("order list first screen / bare fetch (goal < 0.1)", "BM_ListFirstScreen", "BM_ListBareFetch");
+    vx::bench::printRatio("whole order list read on demand / bare fetch", "BM_ListWholeOnDemand", "BM_ListBareFetch");
     vx::bench::printRatio("sort by customer / bare fetch", "BM_ListSortCustomer", "BM_ListBareFetch");
     vx::bench::printRatio("sort by reception date / bare fetch", "BM_ListSortReception", "BM_ListBareFetch");
 }

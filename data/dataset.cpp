@@ -45,6 +45,34 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 const ColumnInfo kNoColumn{};
 
+// An UPDATE or DELETE of the row the data set shows: when it touches no row,
+// another workstation deleted or changed that row. Procedures and UPDATE OR
+// INSERT decide for themselves.
+bool changesExistingRows(const QString& sql)
+{
+    QString s = sql;
+    // Leading comments do not count.
+    for (;;) {
+        s = s.trimmed();
+        if (s.startsWith(QLatin1String("--"))) {
+            const int nl = s.indexOf(QLatin1Char('\n'));
+            s = nl < 0 ? QString() : s.mid(nl + 1);
+        } else if (s.startsWith(QLatin1String("/*"))) {
+            const int end = s.indexOf(QLatin1String("*/"));
+            s = end < 0 ? QString() : s.mid(end + 2);
+        } else {
+            break;
+        }
+    }
+    const QStringList words = s.section(QLatin1Char('('), 0, 0).simplified().split(QLatin1Char(' '));
+    if (words.isEmpty())
+        return false;
+    const QString first = words[0].toUpper();
+    if (first == QLatin1String("DELETE"))
+        return true;
+    return first == QLatin1String("UPDATE") && !(words.size() > 1 && words[1].toUpper() == QLatin1String("OR"));
+}
+
 } // namespace
 
 DataSet::DataSet(const QString& name, QObject* parent) : QObject(parent), name_(name)
@@ -151,8 +179,12 @@ void DataSet::open()
         return;
     if (!tr_)
         throw DbError(QStringLiteral("El conjunto de datos %1 no tiene transacción.").arg(name_));
-    if (!select_)
+    if (!select_) {
         select_ = std::make_unique<Query>(*tr_, selectSql_);
+        // Rows still on the server are read before the transaction ends and
+        // takes the cursor with it: the data set keeps showing every row.
+        select_->setBeforeTransactionEnds([this] { fetchAll(); });
+    }
     Query& q = *select_;
     q.setDeferBlobs(true);
     q.prepare();
@@ -176,8 +208,9 @@ void DataSet::open()
         if (!columnIndex_.contains(key))
             columnIndex_.insert(key, i);
     }
-    while (q.next())
-        rows_.push_back(Row{q.takeRow()});
+    more_ = true;
+    // A filter sees every row.
+    fetchRows(fetchBlock_ > 0 && !filter_ ? fetchBlock_ : -1);
     applyFilter();
     current_ = visible_.empty() ? -1 : 0;
     buffer_.clear();
@@ -198,6 +231,7 @@ void DataSet::close()
         return;
     if (select_)
         select_->close();
+    more_ = false;
     rows_.clear();
     visible_.clear();
     buffer_.clear();
@@ -217,8 +251,63 @@ void DataSet::reopen()
     if (isOpen())
         close();
     open();
+    if (keep > 0)
+        fetchUpTo(keep);
     if (keep > 0 && keep < int(visible_.size()))
         setCurrentRow(keep);
+}
+
+int DataSet::fetchRows(int limit)
+{
+    if (!more_ || !select_)
+        return 0;
+    Query& q = *select_;
+    const size_t before = rows_.size();
+    try {
+        while (limit < 0 || int(rows_.size() - before) < limit) {
+            if (!q.next()) {
+                more_ = false;
+                break;
+            }
+            rows_.push_back(Row{q.takeRow()});
+        }
+    } catch (const DbError&) {
+        more_ = false;
+        q.close();
+        throw;
+    }
+    if (!q.isActive())
+        more_ = false;
+    const int n = int(rows_.size() - before);
+    // No filter or sort is in place while rows remain: new rows go at the end.
+    if (isOpen())
+        for (int i = 0; i < n; ++i)
+            visible_.push_back(int(before) + i);
+    return n;
+}
+
+void DataSet::fetchAppending(int limit)
+{
+    if (!more_)
+        return;
+    const int first = rowCount();
+    if (fetchRows(limit) > 0)
+        emit rowsFetched(first, rowCount() - 1);
+}
+
+void DataSet::fetchMore() { fetchAppending(fetchBlock_ > 0 ? fetchBlock_ : -1); }
+void DataSet::fetchAll() { fetchAppending(-1); }
+
+void DataSet::fetchUpTo(int row)
+{
+    while (more_ && row >= rowCount())
+        fetchMore();
+}
+
+int DataSet::recordCount()
+{
+    fetchAll();
+    return rowCount();
 }
 
 int DataSet::rowCount() const { return int(visible_.size()); }
@@ -238,10 +327,15 @@ void DataSet::setCurrentRow(int row)
 }
 
 void DataSet::first() { setCurrentRow(0); }
-void DataSet::last() { setCurrentRow(rowCount() - 1); }
+void DataSet::last()
+{
+    fetchAll();
+    setCurrentRow(rowCount() - 1);
+}
 
 bool DataSet::next()
 {
+    fetchUpTo(current_ + 1);
     if (current_ + 1 >= rowCount())
         return false;
     setCurrentRow(current_ + 1);
@@ -350,9 +444,8 @@ void DataSet::setText(const QString& column, const QString& text)
     switch (c.kind) {
     case ColumnInfo::Kind::Integer:
     case ColumnInfo::Kind::BigInt: {
-        QString s = t;
-        s.remove(QLatin1Char(','));
-        const double x = s.toDouble(&ok);
+        double x = 0;
+        ok = parseNumber(t, x);
         if (!ok || x != std::floor(x))
             fail(QStringLiteral("un número entero válido"));
         v = c.kind == ColumnInfo::Kind::Integer ? QVariant(int(x)) : QVariant(qlonglong(x));
@@ -360,49 +453,29 @@ void DataSet::setText(const QString& column, const QString& text)
     }
     case ColumnInfo::Kind::Numeric:
     case ColumnInfo::Kind::Double: {
-        QString s = t;
-        s.remove(QLatin1Char(','));
-        const double x = s.toDouble(&ok);
-        if (!ok || !std::isfinite(x))
+        double x = 0;
+        ok = parseNumber(t, x);
+        if (!ok)
             fail(QStringLiteral("un número válido"));
         v = x;
         break;
     }
     case ColumnInfo::Kind::Date: {
-        QDate d;
-        for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "dd/MM/yyyy", "yyyy-MM-dd"}) {
-            d = QDate::fromString(t, QLatin1String(f));
-            if (d.isValid())
-                break;
-        }
+        const QDate d = parseDate(t);
         if (!d.isValid())
             fail(QStringLiteral("una fecha válida"));
         v = d;
         break;
     }
     case ColumnInfo::Kind::Time: {
-        QTime tm;
-        for (const char* f : {"hh:mm", "h:mm", "hh:mm:ss"}) {
-            tm = QTime::fromString(t, QLatin1String(f));
-            if (tm.isValid())
-                break;
-        }
+        const QTime tm = parseTime(t);
         if (!tm.isValid())
             fail(QStringLiteral("una hora válida"));
         v = tm;
         break;
     }
     case ColumnInfo::Kind::Timestamp: {
-        QString s = t;
-        s.replace(QLatin1String("a.m."), QLatin1String("AM"), Qt::CaseInsensitive);
-        s.replace(QLatin1String("p.m."), QLatin1String("PM"), Qt::CaseInsensitive);
-        QDateTime dt;
-        for (const char* f : {"dd.MM.yyyy hh:mm AP", "dd.MM.yyyy h:mm AP", "dd.MM.yyyy hh:mm", "dd.MM.yyyy hh:mm:ss",
-                              "dd.MM.yyyy"}) {
-            dt = QDateTime::fromString(s, QLatin1String(f));
-            if (dt.isValid())
-                break;
-        }
+        const QDateTime dt = parseDateTime(t);
         if (!dt.isValid())
             fail(QStringLiteral("una fecha y hora válidas"));
         v = dt;
@@ -533,8 +606,24 @@ bool DataSet::post()
     q->prepare();
     fillParams(*q, buffer_, oldBuffer_);
     q->execute();
+    if (!inserting && changesExistingRows(sql) && q->rowsAffected() == 0)
+        throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo borró o cambió este "
+                                     "registro mientras usted lo editaba. Lo que escribió sigue en pantalla; "
+                                     "cancele y lea de nuevo los datos para ver cómo quedó."));
     std::vector<QVariant> values = buffer_;
-    runRefresh(values);
+    try {
+        runRefresh(values);
+    } catch (const DbError&) {
+        if (inserting) {
+            // The row is stored: from now on posting again updates it
+            // instead of storing it a second time.
+            rows_[size_t(insertedAt_)].values = buffer_;
+            oldBuffer_ = buffer_;
+            insertedAt_ = -1;
+            setState(State::Edit);
+        }
+        throw;
+    }
     rows_[size_t(visible_[size_t(current_)])].values = std::move(values);
     buffer_.clear();
     oldBuffer_.clear();
@@ -555,6 +644,10 @@ void DataSet::cancel()
         const int at = current_;
         visible_.erase(visible_.begin() + at);
         rows_.erase(rows_.begin() + insertedAt_);
+        // Rows fetched while the new row was typed come after it.
+        for (int& v : visible_)
+            if (v > insertedAt_)
+                --v;
         insertedAt_ = -1;
         buffer_.clear();
         oldBuffer_.clear();
@@ -593,6 +686,9 @@ bool DataSet::remove()
     const auto& values = rows_[size_t(rowIndex)].values;
     fillParams(*delete_, values, values);
     delete_->execute();
+    if (changesExistingRows(deleteSql_) && delete_->rowsAffected() == 0)
+        throw DbError(QStringLiteral("No se borró el registro: otra estación de trabajo ya lo borró o lo cambió. "
+                                     "Lea de nuevo los datos para ver cómo quedó."));
     const int at = current_;
     rows_.erase(rows_.begin() + rowIndex);
     visible_.erase(visible_.begin() + at);
@@ -613,10 +709,20 @@ int DataSet::findRow(const QString& column, const QVariant& value) const
     const int col = columnIndex(column);
     if (col < 0 || !isOpen())
         return -1;
-    for (int r = 0; r < rowCount(); ++r)
+    for (int r = 0;; ++r) {
+        if (r >= rowCount()) {
+            if (!more_)
+                return -1;
+            // Looking sees every row: the rest is fetched block by block
+            // until the row turns up. Fetching changes what is held, not
+            // what the data set shows of the rows already there.
+            const_cast<DataSet*>(this)->fetchMore();
+            if (r >= rowCount())
+                return -1;
+        }
         if (sameValue(cell(visible_[size_t(r)], col), value))
             return r;
-    return -1;
+    }
 }
 
 bool DataSet::locate(const QString& column, const QVariant& value)
@@ -644,6 +750,7 @@ void DataSet::sort(int col, bool ascending)
     requireOpen();
     if (isEditing() && !post())
         return;
+    fetchAll();
     const int keepRow = current_ >= 0 ? visible_[size_t(current_)] : -1;
     const ColumnInfo::Kind kind = columns_.at(size_t(col)).kind;
     // NULLs come first going up and last going down.
@@ -708,6 +815,8 @@ void DataSet::setRowFilter(std::function<bool(const DataSet&, int)> accept)
     filter_ = std::move(accept);
     if (!isOpen())
         return;
+    if (filter_)
+        fetchRows(-1);
     applyFilter();
     current_ = visible_.empty() ? -1 : 0;
     emit rowsReset();

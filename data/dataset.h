@@ -17,8 +17,8 @@ class Transaction;
 // The rows a window reads and writes: a select with named parameters and,
 // where the window writes, insert, update, delete and re-read statements whose
 // parameters are the row's columns by name (the value a column had before the
-// edit as OLD_ + column). All rows are fetched when the data set opens; sort
-// and locate work on them in memory.
+// edit as OLD_ + column). All rows are fetched when the data set opens, unless
+// a fetch block is set; sort, filter and locate work on them in memory.
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +64,18 @@ public:
     std::function<void(DataSet&)> afterPost;
     std::function<void(DataSet&)> afterScroll;
 
+    // Rows fetched as they are needed: open() reads the first block and keeps
+    // the cursor open, the grid asks for more as it scrolls, and whatever
+    // needs every row (sort, filter, locate, last, recordCount, the end of
+    // the transaction) fetches the rest first. 0, the default: every row at open.
+    void setFetchBlock(int rows) { fetchBlock_ = rows > 0 ? rows : 0; }
+    int fetchBlock() const { return fetchBlock_; }
+    bool canFetchMore() const { return more_; }
+    void fetchMore();  // the next block
+    void fetchAll();
+    // Every row the select gives (after the filter), fetching the rest first.
+    int recordCount();
+
     void open();
     void close();
     // Re-read: close when open, run the select again; the current row keeps
@@ -73,7 +85,7 @@ public:
     State state() const { return state_; }
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
 
-    int rowCount() const;
+    int rowCount() const;  // rows fetched and shown
     bool isEmpty() const { return rowCount() == 0; }
     int currentRow() const { return current_; }  // -1 when empty
     void setCurrentRow(int row);
@@ -134,6 +146,7 @@ signals:
     void rowInserted(int row);
     void rowRemoved(int row);
     void stateChanged(vx::data::DataSet::State state);
+    void rowsFetched(int first, int last);  // appended at the end of the shown rows
 
 private:
     struct Row { std::vector<QVariant> values; };
@@ -145,6 +158,9 @@ private:
     void runRefresh(std::vector<QVariant>& values);
     void masterScrolled();
     void applyFilter();
+    int fetchRows(int limit);  // appends up to limit rows (all when negative), no signal
+    void fetchAppending(int limit);
+    void fetchUpTo(int row);
     void setState(State s);
     void newRow(int at);
     QVariant coerce(int col, const QVariant& v) const;
@@ -166,6 +182,8 @@ private:
     State state_ = State::Inactive;
     std::vector<QVariant> buffer_, oldBuffer_;
     int insertedAt_ = -1;
+    int fetchBlock_ = 0;
+    bool more_ = false;  // the select's cursor has rows not fetched yet
     std::vector<DataSet*> details_;
 };
 

@@ -3,6 +3,7 @@
 #include <ibase.h>
 #include <iberror.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -28,15 +29,30 @@ LossState& loss()
 
 } // namespace
 
-DbError::DbError(const QString& text, int gdsCode, bool connectionLost)
-    : std::runtime_error(text.toStdString()), text_(text), gdsCode_(gdsCode), lost_(connectionLost)
+DbError::DbError(const QString& text, int gdsCode, std::vector<int> codes, qint64 concurrentTransaction,
+                 bool connectionLost)
+    : std::runtime_error(text.toStdString()), text_(text), gdsCode_(gdsCode), codes_(std::move(codes)),
+      concurrentTransaction_(concurrentTransaction), lost_(connectionLost)
 {
+    if (codes_.empty() && gdsCode_ != 0)
+        codes_.push_back(gdsCode_);
+}
+
+bool DbError::hasCode(int code) const
+{
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
 }
 
 bool DbError::isLockConflict() const
 {
-    return gdsCode_ == isc_lock_conflict || gdsCode_ == isc_deadlock || gdsCode_ == isc_update_conflict
-        || text_.contains(QLatin1String("lock conflict")) || text_.contains(QLatin1String("update conflicts"));
+    return hasCode(isc_lock_conflict) || hasCode(isc_deadlock) || hasCode(isc_update_conflict)
+        || hasCode(isc_lock_timeout) || text_.contains(QLatin1String("lock conflict"))
+        || text_.contains(QLatin1String("update conflicts"));
+}
+
+bool DbError::isLockTimeout() const
+{
+    return hasCode(isc_lock_timeout);
 }
 
 QString connectionLostText(const QString& serverText)
@@ -124,7 +140,7 @@ void throwIfLost()
         return;
     const QString text = connectionLostText(s.serverText);
     guard.unlock();
-    throw DbError(text, isc_network_error, true);
+    throw DbError(text, isc_network_error, {isc_network_error}, 0, true);
 }
 
 } // namespace connectionLoss

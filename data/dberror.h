@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace vx::data {
 
@@ -11,19 +12,31 @@ namespace vx::data {
 // mapping among them) search that text.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& text, int gdsCode = 0, bool connectionLost = false);
+    explicit DbError(const QString& text, int gdsCode = 0, std::vector<int> codes = {}, qint64 concurrentTransaction = 0,
+                     bool connectionLost = false);
 
     QString text() const { return text_; }
     // First ISC error code of the status vector, 0 when the error is our own.
     int gdsCode() const { return gdsCode_; }
+    // Every ISC error code of the status vector, in order.
+    const std::vector<int>& codes() const { return codes_; }
+    bool hasCode(int code) const;
     bool isLockConflict() const;
     // The server went away or closed the connection under an open session;
     // text() then says so in Spanish, with the server's words below.
     bool isConnectionLost() const { return lost_; }
+    // A wait for a row another transaction holds ran out its lock timeout;
+    // the other side is still at work.
+    bool isLockTimeout() const;
+    // The transaction that holds the row a conflict is about, as the server
+    // names it (isc_concurrent_transaction); 0 when it names none.
+    qint64 concurrentTransaction() const { return concurrentTransaction_; }
 
 private:
     QString text_;
     int gdsCode_;
+    std::vector<int> codes_;
+    qint64 concurrentTransaction_;
     bool lost_;
 };
 

@@ -24,6 +24,39 @@ QString formatStatus(const Firebird::IStatus* status)
     return QString::fromUtf8(buffer).trimmed();
 }
 
+std::vector<int> statusCodes(const intptr_t* errors)
+{
+    std::vector<int> codes;
+    for (const intptr_t* p = errors; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds)
+            codes.push_back(int(*p++));
+        else if (kind == isc_arg_cstring)
+            p += 2;  // length and pointer
+        else
+            ++p;     // one argument: a string, a number or a warning code
+    }
+    return codes;
+}
+
+qint64 concurrentTransaction(const intptr_t* errors)
+{
+    for (const intptr_t* p = errors; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_gds && *p == isc_concurrent_transaction) {
+            // A 64-bit number comes as its decimal text.
+            if (p[1] == isc_arg_number)
+                return qint64(p[2]);
+            if (p[1] == isc_arg_string || p[1] == isc_arg_interpreted)
+                return QByteArray(reinterpret_cast<const char*>(p[2])).toLongLong();
+            if (p[1] == isc_arg_cstring)
+                return QByteArray(reinterpret_cast<const char*>(p[3]), int(p[2])).toLongLong();
+        }
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return 0;
+}
+
 bool saysConnectionLost(const Firebird::IStatus* status)
 {
     const intptr_t* v = status ? status->getErrors() : nullptr;

@@ -7,12 +7,17 @@
 #include <QString>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vx::data::fb {
 
 Firebird::IMaster* master();
 Firebird::IUtil* util();
 QString formatStatus(const Firebird::IStatus* status);
+// The ISC codes of a status vector, skipping their arguments.
+std::vector<int> statusCodes(const intptr_t* errors);
+// The number that follows isc_concurrent_transaction, 0 when there is none.
+qint64 concurrentTransaction(const intptr_t* errors);
 // The status says the connection itself is gone (network, server shut down).
 bool saysConnectionLost(const Firebird::IStatus* status);
 
@@ -50,13 +55,15 @@ auto call(F&& f) -> decltype(f(static_cast<Firebird::ThrowStatusWrapper*>(nullpt
         const intptr_t* errors = s->getErrors();
         int code = (errors && errors[0] == isc_arg_gds) ? int(errors[1]) : 0;
         QString text = formatStatus(s);
+        std::vector<int> codes = statusCodes(errors);
+        const qint64 holder = concurrentTransaction(errors);
         const bool lost = !Attaching::active() && saysConnectionLost(s);
         status.dispose();
         if (lost) {
             connectionLoss::notice(text);
-            throw DbError(connectionLostText(text), code, true);
+            throw DbError(connectionLostText(text), code, std::move(codes), holder, true);
         }
-        throw DbError(text, code);
+        throw DbError(text, code, std::move(codes), holder);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "fb.h"
+#include "formats.h"
 #include "transaction.h"
 
 #include <QDate>
@@ -65,39 +66,6 @@ QString typeLabel(unsigned type)
 {
     throw DbError(QStringLiteral("El valor \"%1\" no es %2 para %3.")
                       .arg(v.toString(), typeLabel(type), param));
-}
-
-QDate parseDate(const QString& s)
-{
-    for (const char* f : {"dd.MM.yyyy", "yyyy-MM-dd", "dd/MM/yyyy", "d.M.yyyy"}) {
-        const QDate d = QDate::fromString(s.trimmed(), QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    return {};
-}
-
-QDateTime parseDateTime(const QString& s)
-{
-    const QString t = s.trimmed();
-    for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd hh:mm:ss",
-                          "yyyy-MM-ddThh:mm:ss.zzz"}) {
-        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
-        if (d.isValid())
-            return d;
-    }
-    const QDate d = parseDate(t);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-}
-
-QTime parseTime(const QString& s)
-{
-    for (const char* f : {"hh:mm:ss", "hh:mm", "h:mm", "hh:mm:ss.zzz"}) {
-        const QTime t = QTime::fromString(s.trimmed(), QLatin1String(f));
-        if (t.isValid())
-            return t;
-    }
-    return {};
 }
 
 QByteArray readBlobBytes(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISC_QUAD id);
@@ -413,22 +381,12 @@ void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsi
     *nullFlag = 0;
     const int scale = -meta->getScale(st, i);
     auto asInt64 = [&]() -> qint64 {
-        bool ok = true;
-        double x;
-        if (v.typeId() == QMetaType::Bool)
-            return v.toBool() ? 1 : 0;
-        if (isTextValue(v)) {
-            QString s = v.toString().trimmed();
-            s.remove(QLatin1Char(','));
-            x = s.toDouble(&ok);
-        } else {
-            x = v.toDouble(&ok);
-        }
-        if (!ok || !std::isfinite(x))
+        // Integers go as they are; scaled numerics are rounded on the decimal
+        // as written, so that money is stored as the user reads it.
+        qint64 x = 0;
+        if (!toScaledInteger(v, scale, x))
             badValue(name, type, v);
-        if (scale == 0 && v.typeId() != QMetaType::Double && !isTextValue(v))
-            return v.toLongLong();
-        return qint64(std::llround(x * pow10(scale)));
+        return x;
     };
     switch (type) {
     case kVarying: {
@@ -474,14 +432,11 @@ void writeParam(ThrowStatusWrapper* st, IMessageMetadata* meta, unsigned i, unsi
     case kFloat:
     case kDouble: {
         bool ok = true;
-        double x;
-        if (isTextValue(v)) {
-            QString s = v.toString().trimmed();
-            s.remove(QLatin1Char(','));
-            x = s.toDouble(&ok);
-        } else {
+        double x = 0;
+        if (isTextValue(v))
+            ok = parseNumber(v.toString(), x);
+        else
             x = v.toDouble(&ok);
-        }
         if (!ok)
             badValue(name, type, v);
         if (type == kFloat) {
@@ -811,7 +766,19 @@ void Query::connectionClosing()
     d->releaseStatement();
 }
 
-void Query::transactionEnding() { d->releaseCursor(nullptr); }
+void Query::setBeforeTransactionEnds(std::function<void()> f) { beforeEnd_ = std::move(f); }
+
+void Query::transactionEnding(bool commitOrRollback)
+{
+    if (commitOrRollback && d->cursor && beforeEnd_) {
+        try {
+            beforeEnd_();
+        } catch (const DbError&) {
+            // The end of the transaction goes on; what was not read is lost with the cursor.
+        }
+    }
+    d->releaseCursor(nullptr);
+}
 
 void Query::transactionGone()
 {

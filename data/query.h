@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,9 +95,14 @@ public:
     // parameter, and the name of each "?" in order.
     static QString parseParams(const QString& sql, QStringList* names);
 
+    // Runs when the transaction is about to commit or roll back while this
+    // statement's cursor is open, before the cursor is closed (a data set
+    // fetching on demand reads its remaining rows there).
+    void setBeforeTransactionEnds(std::function<void()> f);
+
     // Called by the connection and the transaction.
     void connectionClosing();
-    void transactionEnding();
+    void transactionEnding(bool commitOrRollback = false);
     void transactionGone();
 
 private:
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<Impl> d;
     Transaction* tr_;
     QString sql_;
+    std::function<void()> beforeEnd_;
 };
 
 // Convenience for one-row statements: runs it and returns the first row's

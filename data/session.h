@@ -11,7 +11,11 @@ namespace vx::data {
 // who logged in. The login fills it; the windows share it.
 struct Session {
     Database IBDatabase1{QStringLiteral("IBDatabase1")};
+    // Open from login to exit and only read in (the list, the customer
+    // lists, the checks): read-only, so that it never holds back the
+    // server's garbage collection for Kordalis.
     Transaction trTrans{IBDatabase1, QStringLiteral("trTrans")};
+    Session() { trTrans.setReadOnly(true); }
     QString userName;     // as typed at the login
     QString company;      // short name of the open company
 

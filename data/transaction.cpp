@@ -53,7 +53,7 @@ void Transaction::start()
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
     std::string tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(isc_tpb_write);
+    tpb += char(readOnly_ ? isc_tpb_read : isc_tpb_write);
     tpb += char(isc_tpb_read_committed);
     tpb += char(isc_tpb_rec_version);
     if (lockTimeout_ > 0) {
@@ -71,18 +71,18 @@ void Transaction::start()
     });
 }
 
-void Transaction::closeCursors()
+void Transaction::closeCursors(bool ending)
 {
     const auto open = cursors_;
     for (Query* q : open)
-        q->transactionEnding();
+        q->transactionEnding(ending);
     cursors_.clear();
 }
 
 void Transaction::commit()
 {
     ITransaction* h = handle();
-    closeCursors();
+    closeCursors(true);
     ending([&](ThrowStatusWrapper* st) { h->commit(st); });
     handle_ = nullptr;
 }
@@ -96,7 +96,7 @@ void Transaction::commitRetaining()
 void Transaction::rollback()
 {
     ITransaction* h = handle();
-    closeCursors();
+    closeCursors(true);
     ending([&](ThrowStatusWrapper* st) { h->rollback(st); });
     handle_ = nullptr;
 }
@@ -116,7 +116,7 @@ void Transaction::ending(const std::function<void(ThrowStatusWrapper*)>& end)
 
 void Transaction::connectionClosing()
 {
-    closeCursors();
+    closeCursors(false);
     const auto queries = queries_;
     for (Query* q : queries)
         q->connectionClosing();

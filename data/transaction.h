@@ -37,6 +37,12 @@ public:
     void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
     int lockTimeout() const { return lockTimeout_; }
 
+    // A transaction that only reads: the server refuses any write in it, and
+    // a read-only read committed transaction does not hold back garbage
+    // collection however long it stays open. Takes effect at the next start.
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool isReadOnly() const { return readOnly_; }
+
     void start();
     void startIfNeeded() { if (!isActive()) start(); }
     void commit();
@@ -59,12 +65,13 @@ public:
     void databaseGone() { db_ = nullptr; }
 
 private:
-    void closeCursors();
+    void closeCursors(bool ending);
     void ending(const std::function<void(Firebird::ThrowStatusWrapper*)>& end);
 
     Database* db_;
     QString name_;
     int lockTimeout_ = kDefaultLockTimeoutSeconds;
+    bool readOnly_ = false;
     Firebird::ITransaction* handle_ = nullptr;
     std::set<Query*> queries_;
     std::set<Query*> cursors_;

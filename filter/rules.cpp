@@ -1,5 +1,7 @@
 #include "rules.h"
 
+#include "data/formats.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -28,46 +30,23 @@ struct Span {
 
 bool parseDate(const QString& text, Span& span)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{1,2})[./-](\d{1,2})[./-](\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?\s*(?:([AaPp])\.?\s*[Mm]\.?)?)?$)"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    data::DateTimeText r;
+    if (!data::parseDateTimeText(text, r))
         return false;
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (!date.isValid())
-        return false;
-    if (!m.hasCaptured(4)) {
-        span = {naive(date, QTime(0, 0)), naive(date, QTime(0, 0)) + kDay};
+    if (!r.hasTime) {
+        span = {naive(r.date, QTime(0, 0)), naive(r.date, QTime(0, 0)) + kDay};
         return true;
     }
-    int hour = m.captured(4).toInt();
-    if (m.hasCaptured(7)) {
-        if (hour < 1 || hour > 12)
-            return false;
-        const bool pm = m.captured(7).compare(QLatin1String("p"), Qt::CaseInsensitive) == 0;
-        hour = hour % 12 + (pm ? 12 : 0);
-    }
-    const bool seconds = m.hasCaptured(6);
-    const QTime time(hour, m.captured(5).toInt(), seconds ? m.captured(6).toInt() : 0);
-    if (!time.isValid())
-        return false;
-    span.from = naive(date, time);
-    span.to = span.from + (seconds ? 1000 : 60000);
+    // A time typed to the minute stands for that whole minute.
+    span.from = naive(r.date, QTime(r.time.hour(), r.time.minute(), r.hasSeconds ? r.time.second() : 0));
+    span.to = span.from + (r.hasSeconds ? 1000 : 60000);
     return true;
 }
 
 bool parseNumber(const QString& text, double& out)
 {
-    // The list shows numbers as "#,##0.00": '.' is the decimal point and ','
-    // may group thousands, but only in threes, so "12,5" is refused.
-    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d{1,3}(,\d{3})+|\d+|)(\.\d+)?$)"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(3).isEmpty()))
-        return false;
-    bool ok = false;
-    out = QLocale::c().toDouble(QString(t).remove(QLatin1Char(',')), &ok);
-    return ok;
+    // The list shows numbers as "#,##0.00", read the one way numbers are read.
+    return data::parseNumber(text, out);
 }
 
 // Matches text against a pattern where '%' stands for any run of characters;

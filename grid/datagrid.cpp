@@ -179,6 +179,25 @@ public:
         rows_ = dataRows();
         endInsertRows();
     }
+    // Rows a data set fetching on demand read: asked for by the view as it
+    // scrolls (fetchMore) or by whatever needed more of them.
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && g_.ds_ && g_.ds_->isOpen() && g_.ds_->canFetchMore();
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (canFetchMore(parent))
+            g_.ds_->fetchMore();
+    }
+    void fetched(int first, int last)
+    {
+        if (first != rows_ || last < first || dataRows() != last + 1)
+            return reset();
+        beginInsertRows({}, first, last);
+        rows_ = dataRows();
+        endInsertRows();
+    }
     void removed(int at)
     {
         if (at < 0 || at >= rows_ || dataRows() != rows_ - 1)
@@ -547,6 +566,11 @@ void DataGrid::setDataSet(DataSet* ds)
         dsConnections_ << connect(ds_, &DataSet::rowsReset, this, &DataGrid::onRowsReset)
                        << connect(ds_, &DataSet::rowInserted, this, &DataGrid::onRowInserted)
                        << connect(ds_, &DataSet::rowRemoved, this, &DataGrid::onRowRemoved)
+                       << connect(ds_, &DataSet::rowsFetched, this,
+                                  [this](int first, int last) {
+                                      QScopedValueRollback<bool> guard(syncing_, true);
+                                      model_->fetched(first, last);
+                                  })
                        << connect(ds_, &DataSet::rowChanged, this, &DataGrid::onRowChanged)
                        << connect(ds_, &DataSet::currentRowChanged, this, &DataGrid::onCurrentRowChanged)
                        << connect(ds_, &DataSet::stateChanged, this, &DataGrid::onStateChanged)

@@ -23,13 +23,35 @@ const char* const kAdvance =
 
 const char* const kCreate = "INSERT INTO DORVA_FOLIOS( FOLIO_ID,FOLIO_ORDEN_SERV) VALUES (:FOLIO_ID,:FOLIO_ORDEN_SERV)";
 
-// Firebird reports both a wait that ran out and the conflict that follows
-// the other side's commit as an update conflict; only the time tells them
-// apart. The server notices a timeout within the last second of it.
-bool waitedOut(const data::Transaction& tr, qint64 elapsedMs)
+const char* const kProbe = "SELECT A.FOLIO_ORDEN_SERV FROM DORVA_FOLIOS A WHERE A.FOLIO_ID = -1 WITH LOCK";
+
+// Whether the save we waited for still holds the counter, as the server
+// answers it. Firebird 3 reports a wait that ran out its lock timeout and the
+// conflict that follows the other side's commit with the same codes
+// (deadlock, update conflict, concurrent transaction N), unless it names the
+// timeout itself (isc_lock_timeout). A no-wait lock of the row in a
+// transaction of its own fails at once while a save holds it, naming that
+// save: the same N means the one we waited for is still at work; another
+// means it ended and the next save took the counter, so we try again.
+bool stillHeld(const data::DbError& e, data::Transaction& tr)
 {
-    const qint64 timeoutMs = qint64(tr.lockTimeout()) * 1000;
-    return timeoutMs > 0 && elapsedMs >= timeoutMs - 1100;
+    if (e.isLockTimeout())
+        return true;
+    if (tr.lockTimeout() <= 0 || !e.isLockConflict())
+        return false;
+    data::Transaction probe(tr.database(), QStringLiteral("trFolioProbe"));
+    probe.setLockTimeout(0);
+    probe.start();
+    bool held = false;
+    try {
+        data::Query q(probe, QString::fromLatin1(kProbe));
+        q.execute();
+        q.next();
+    } catch (const data::DbError& p) {
+        held = p.isLockConflict() && p.concurrentTransaction() == e.concurrentTransaction();
+    }
+    probe.rollback();
+    return held;
 }
 
 } // namespace
@@ -52,8 +74,6 @@ qint64 FolioAllocator::allocate()
     QElapsedTimer total;
     total.start();
     for (int attempt = 1;; ++attempt) {
-        QElapsedTimer waited;
-        waited.start();
         try {
             advance.execute();
             if (advance.rowsAffected() > 0 && advance.value(0).isValid())
@@ -64,8 +84,8 @@ qint64 FolioAllocator::allocate()
             create.execute();
         } catch (const data::DbError& e) {
             // A failed statement leaves nothing behind, so it can simply run again.
-            if (!isRetryable(e) || waitedOut(tr_, waited.elapsed()) || attempt >= kMaxAttempts
-                || total.elapsed() >= budgetMs)
+            // A wait that ran out means the other save is still at work: give up.
+            if (!isRetryable(e) || attempt >= kMaxAttempts || total.elapsed() >= budgetMs || stillHeld(e, tr_))
                 throw;
         }
     }

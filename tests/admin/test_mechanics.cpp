@@ -240,3 +240,23 @@ TEST_F(MechanicsTest, ANameAnotherMechanicHasIsRefusedWithAMessage)
     EXPECT_EQ(pending(QStringLiteral("SELECT COUNT(*) FROM DORVA_MECANICOS WHERE NOMBRE = 'Ismael Núñez Garza'")).toInt(),
               1);
 }
+
+TEST_F(MechanicsTest, ARenameOfAMechanicAnotherWorkstationDeletedIsRefusedAndKeptAsTyped)
+{
+    open();
+    Capture box;
+    const int row = rowOf(QStringLiteral("Óscar Ibarra Muñiz"));
+    ASSERT_GE(row, 0);
+    const int id = ds().value(row, ds().columnIndex(QStringLiteral("MECANICO_ID"))).toInt();
+    probe->click(row, kNombre);
+    probe->type(QStringLiteral("Óscar Ibarra"));
+    execute(QStringLiteral("DELETE FROM DORVA_MECANICOS WHERE MECANICO_ID = %1").arg(id));
+    fmMecanicos->tbGuardarSalir->trigger();
+    ASSERT_EQ(box.messages().size(), 1u);
+    EXPECT_EQ(box.last().icon, Icon::Error);
+    EXPECT_TRUE(box.last().text.contains(QStringLiteral("otra estación de trabajo"))) << box.last().text.toStdString();
+    EXPECT_TRUE(fmMecanicos->isVisible());
+    EXPECT_EQ(ds().state(), DataSet::State::Edit);
+    EXPECT_EQ(probe->text(row, kNombre), QStringLiteral("Óscar Ibarra"));
+    EXPECT_EQ(committedCount(QStringLiteral("NOMBRE = 'Óscar Ibarra'")), 0);
+}

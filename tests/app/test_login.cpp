@@ -29,6 +29,8 @@ TEST_F(LoginFixture, SysdbaInAnyCaseSeesEveryCompanyConnectsWithoutRoleAndIsReme
     EXPECT_EQ(listed, (QStringList{QStringLiteral("TALLER_DEMO"), QStringLiteral("TALLER_NORTE")}));
     ASSERT_TRUE(session->IBDatabase1.isOpen());
     EXPECT_TRUE(session->trTrans.isActive());
+    // Open until the program ends, so it only reads.
+    EXPECT_TRUE(session->trTrans.isReadOnly());
     EXPECT_EQ(session->IBDatabase1.params(),
               (QStringList{QStringLiteral("user_name=sysdba"), QStringLiteral("password=") + vx::test::TestServer::password()}));
     EXPECT_EQ(login().IBDatabase2.params().size(), 2);

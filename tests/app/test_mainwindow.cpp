@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 #include <QCollator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -286,4 +287,30 @@ TEST_F(MainWindowTest, HerramientasOpensTheReminderMailOverTheMainWindow)
     EXPECT_EQ(subject, QStringLiteral("Recordatorio de servicio"));
     EXPECT_TRUE(overMain);
     EXPECT_TRUE(box.empty());
+
+TEST_F(MainWindowTest, ALongListIsReadAsItIsNeededAndSortingAndReturningStillSeeEveryOrder)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 250);
+    auto& ds = main().dsOSPrincipal;
+    vx::grid::GridProbe probe(*main().grid);
+    // The first screen does not wait for the whole list.
+    EXPECT_LT(ds.rowCount(), 250);
+    EXPECT_TRUE(ds.canFetchMore());
+    EXPECT_EQ(probe.rowCount(), ds.rowCount());
+
+    probe.clickTitle(QStringLiteral("FOLIO"));  // descending: the highest folio of all first
+    EXPECT_EQ(ds.rowCount(), 250);
+    EXPECT_EQ(probe.rowCount(), 250);
+    int highest = 0;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        highest = std::max(highest, ds.value(r, ds.columnIndex(QStringLiteral("FOLIO"))).toInt());
+    EXPECT_EQ(probe.text(0, QStringLiteral("FOLIO")).toInt(), highest);
+
+    // The order worked on is found again after the list is read anew in
+    // folio order, where it is the last row, far past the first ones.
+    ds.first();
+    const int id = ds.value(QStringLiteral("ORDEN_SERVICIO_ID")).toInt();
+    onNextModal([](QWidget* w) { w->close(); });
+    main().AbrirRegistroClick();
+    EXPECT_EQ(ds.value(QStringLiteral("ORDEN_SERVICIO_ID")).toInt(), id);
 }

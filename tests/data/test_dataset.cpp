@@ -5,6 +5,7 @@
 #include "data/query.h"
 
 #include <QSignalSpy>
+#include <functional>
 
 using namespace vx::data;
 
@@ -261,4 +262,162 @@ TEST_F(DataSetTest, FindRowLooksWithoutMoving)
     EXPECT_EQ(orders->findRow(QStringLiteral("CLIENTE"), QStringLiteral("nadie")), -1);
     EXPECT_EQ(orders->findRow(QStringLiteral("NO_EXISTE"), 1), -1);
     EXPECT_EQ(orders->currentRow(), 0);
+}
+
+// What another workstation did to line 10 while this one had it on screen.
+struct OtherStation {
+    const char* name;
+    const char* sql;
+};
+
+class RowGoneElsewhere : public DataSetTest, public ::testing::WithParamInterface<OtherStation> {};
+
+TEST_P(RowGoneElsewhere, SavingTheEditIsRefusedAndKeepsWhatWasTyped)
+{
+    orders->open();
+    lines->open();
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
+    ddl(GetParam().sql);
+    try {
+        lines->post();
+        FAIL() << "a save that changed no row was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("otra estación de trabajo"))) << e.what();
+    }
+    EXPECT_EQ(lines->state(), DataSet::State::Edit);
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("tecleado"));
+    EXPECT_EQ(count("NOMBRE = 'tecleado'"), 0);
+    lines->cancel();
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("a"));
+}
+
+TEST_P(RowGoneElsewhere, DeletingIsRefusedAndTheRowStaysShown)
+{
+    orders->open();
+    lines->open();
+    ddl(GetParam().sql);
+    try {
+        lines->remove();
+        FAIL() << "a delete that removed no row was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("otra estación de trabajo"))) << e.what();
+    }
+    EXPECT_EQ(lines->rowCount(), 2);
+    EXPECT_EQ(lines->value(QStringLiteral("SERVICIO_ID")).toInt(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, RowGoneElsewhere,
+                         ::testing::Values(OtherStation{"deleted", "DELETE FROM LINEAS WHERE SERVICIO_ID = 10"},
+                                           OtherStation{"rekeyed", "UPDATE LINEAS SET SERVICIO_ID = 12 WHERE SERVICIO_ID = 10"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataSetTest, ANewRowWhoseReReadFailsIsNotStoredTwice)
+{
+    // The re-read divides by IMPORTE - 13: it fails for 13 only.
+    lines->setRefreshSql(QStringLiteral("SELECT L.*, 1 / (L.IMPORTE - 13) AS X FROM LINEAS L WHERE SERVICIO_ID = :SERVICIO_ID"));
+    orders->open();
+    lines->open();
+    lines->append();
+    lines->setValue(QStringLiteral("SERVICIO_ID"), 30);
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("nueva"));
+    lines->setValue(QStringLiteral("IMPORTE"), 13);
+    EXPECT_THROW(lines->post(), DbError);
+    EXPECT_TRUE(lines->isEditing());
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("nueva"));
+    EXPECT_EQ(count("SERVICIO_ID = 30"), 1);
+    lines->setValue(QStringLiteral("IMPORTE"), 14);
+    EXPECT_TRUE(lines->post());
+    EXPECT_EQ(count("SERVICIO_ID = 30"), 1);
+    EXPECT_EQ(count("SERVICIO_ID = 30 AND IMPORTE = 14"), 1);
+    EXPECT_EQ(lines->rowCount(), 3);
+    EXPECT_EQ(lines->value(QStringLiteral("STAMP")).toDateTime().date(), QDate(2020, 1, 2));
+}
+
+// A list read block by block: 250 orders, 20 rows a block.
+class OnDemand : public DataSetTest {
+protected:
+    void SetUp() override
+    {
+        DataSetTest::SetUp();
+        ddl("CREATE TABLE MUCHAS (ID INTEGER NOT NULL PRIMARY KEY, CLIENTE VARCHAR(20))");
+        ddl("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 250) DO BEGIN "
+            "INSERT INTO MUCHAS VALUES (:I, 'Cliente ' || LPAD(MOD(:I * 7, 250), 3, '0')); I = I + 1; END END");
+        list.setTransaction(tr.get());
+        list.setSelectSql(QStringLiteral("SELECT * FROM MUCHAS ORDER BY ID"));
+        list.setFetchBlock(20);
+    }
+    int id(int row) { return list.value(row, list.columnIndex(QStringLiteral("ID"))).toInt(); }
+
+    DataSet list{QStringLiteral("dsOSPrincipal")};
+};
+
+TEST_F(OnDemand, OpensWithOneBlockAndFetchesTheNextWhenAsked)
+{
+    QSignalSpy fetched(&list, &DataSet::rowsFetched);
+    list.open();
+    EXPECT_EQ(list.rowCount(), 20);
+    EXPECT_TRUE(list.canFetchMore());
+    list.fetchMore();
+    ASSERT_EQ(fetched.count(), 1);
+    EXPECT_EQ(fetched[0][0].toInt(), 20);
+    EXPECT_EQ(fetched[0][1].toInt(), 39);
+    EXPECT_EQ(id(39), 40);
+    EXPECT_EQ(list.recordCount(), 250);
+    EXPECT_FALSE(list.canFetchMore());
+    EXPECT_EQ(id(249), 250);
+}
+
+// Whatever needs every row sees every row, though only one block was read.
+struct EveryRowCase {
+    const char* name;
+    std::function<void(DataSet&)> act;
+    int rows;        // shown afterwards
+    int currentId;   // ID of the current row afterwards
+};
+
+class NeedsEveryRow : public OnDemand, public ::testing::WithParamInterface<EveryRowCase> {};
+
+TEST_P(NeedsEveryRow, FetchesTheRestFirst)
+{
+    list.open();
+    ASSERT_EQ(list.rowCount(), 20);
+    GetParam().act(list);
+    EXPECT_EQ(list.rowCount(), GetParam().rows);
+    EXPECT_EQ(list.value(QStringLiteral("ID")).toInt(), GetParam().currentId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NeedsEveryRow,
+    ::testing::Values(
+        EveryRowCase{"SortDescending", [](DataSet& ds) { ds.sort(QStringLiteral("ID"), false); ds.first(); }, 250, 250},
+        EveryRowCase{"SortByText",
+                     [](DataSet& ds) { ds.sort(QStringLiteral("CLIENTE"), true); ds.first(); }, 250, 250},
+        EveryRowCase{"Filter",
+                     [](DataSet& ds) {
+                         ds.setRowFilter([](const DataSet& d, int row) {
+                             return d.value(row, d.columnIndex(QStringLiteral("ID"))).toInt() % 50 == 0;
+                         });
+                         ds.last();
+                     },
+                     5, 250},
+        EveryRowCase{"Locate", [](DataSet& ds) { EXPECT_TRUE(ds.locate(QStringLiteral("ID"), 240)); }, 240, 240},
+        EveryRowCase{"LocateMissing", [](DataSet& ds) { EXPECT_FALSE(ds.locate(QStringLiteral("ID"), 999)); }, 250, 1},
+        EveryRowCase{"Last", [](DataSet& ds) { ds.last(); }, 250, 250},
+        EveryRowCase{"NextPastTheBlock",
+                     [](DataSet& ds) {
+                         while (ds.currentRow() < 19)
+                             ds.next();
+                         EXPECT_TRUE(ds.next());
+                     },
+                     40, 21},
+        EveryRowCase{"TransactionEnds", [](DataSet& ds) { ds.transaction()->commit(); }, 250, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OnDemand, ReReadKeepsTheRowBeyondTheFirstBlock)
+{
+    list.open();
+    ASSERT_TRUE(list.locate(QStringLiteral("ID"), 75));
+    list.reopen();
+    EXPECT_EQ(list.value(QStringLiteral("ID")).toInt(), 75);
+    EXPECT_LT(list.rowCount(), 250);
 }

@@ -197,3 +197,42 @@ TEST_F(QueryTest, ClosingTheConnectionReleasesStatementsAndTransactions)
     sel.execute();
     EXPECT_FALSE(sel.next());
 }
+
+// Money goes to a NUMERIC(15,2) column as the user reads it.
+struct MoneyCase {
+    QVariant value;
+    const char* stored;  // as the server casts it to text
+};
+
+class MoneyParam : public QueryTest, public ::testing::WithParamInterface<MoneyCase> {};
+
+TEST_P(MoneyParam, IsStoredRoundedHalfAwayFromZeroOnTheDecimal)
+{
+    Query ins(*tr, QStringLiteral("INSERT INTO T (ID, M, Q) VALUES (1, :M, :M)"));
+    ins.setParam(QStringLiteral("M"), GetParam().value);
+    ins.execute();
+    EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT CAST(M AS VARCHAR(30)) FROM T WHERE ID = 1")).toString(),
+              QString::fromLatin1(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoneyParam,
+                         ::testing::Values(MoneyCase{1.005, "1.01"}, MoneyCase{-1.005, "-1.01"},
+                                           MoneyCase{2.675, "2.68"}, MoneyCase{1.004, "1.00"},
+                                           MoneyCase{1234567.895, "1234567.90"},
+                                           MoneyCase{QStringLiteral("1,234.565"), "1234.57"},
+                                           MoneyCase{QVariant(qlonglong(7)), "7.00"}));
+
+TEST_F(QueryTest, AReadOnlyTransactionSeesCommittedRowsAndRefusesWrites)
+{
+    Transaction reader(*db, QStringLiteral("trTrans"));
+    reader.setReadOnly(true);
+    reader.start();
+    Query(*tr, QStringLiteral("INSERT INTO T (ID, V) VALUES (1, 'uno')")).execute();
+    tr->commit();
+    EXPECT_EQ(selectValue(reader, QStringLiteral("SELECT V FROM T WHERE ID = 1")).toString(), QStringLiteral("uno"));
+    Query write(reader, QStringLiteral("UPDATE T SET V = 'dos' WHERE ID = 1"));
+    EXPECT_THROW(write.execute(), DbError);
+    reader.commit();
+    tr->start();
+    EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT V FROM T WHERE ID = 1")).toString(), QStringLiteral("uno"));
+}

@@ -4,7 +4,7 @@
 #include "data/dataset.h"
 #include "data/transaction.h"
 #include "filter/datasetfilter.h"
-#include "testserver.h"
+#include "freshdb.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -17,24 +17,21 @@ namespace {
 
 // Orders in a database of their own, so the values reach the rules with the
 // types the server gives them (INTEGER, VARCHAR, TIMESTAMP).
-class DataSetRows : public ::testing::Test {
+class DataSetRows : public FreshDb {
 protected:
+    DataSetRows() : FreshDb(QStringLiteral("filter")) {}
+
     void SetUp() override
     {
-        dir_ = vx::test::TestServer::freshDir(QStringLiteral("filter"));
-        db_ = std::make_unique<vx::data::Database>(QStringLiteral("IBDatabase1"));
-        db_->setDatabaseName(vx::test::TestServer::dbString(dir_ + QStringLiteral("t.fdb")));
-        db_->addParam(QStringLiteral("user_name=SYSDBA"));
-        db_->addParam(QStringLiteral("password=") + vx::test::TestServer::password());
-        db_->create();
+        FreshDb::SetUp();
         for (const char* sql : {
                  "CREATE TABLE ORDENES (FOLIO INTEGER, CLIENTE VARCHAR(30), FECHA_HORA_RECEPCION TIMESTAMP)",
                  "INSERT INTO ORDENES VALUES (1, 'Juan Pérez', '2024-02-01 22:30:00')",
                  "INSERT INTO ORDENES VALUES (2, 'María López', '2024-02-02 08:00:00')",
                  "INSERT INTO ORDENES VALUES (3, NULL, '2024-03-01 09:15:00')",
                  "INSERT INTO ORDENES VALUES (4, 'juana', NULL)"})
-            db_->executeImmediate(QString::fromUtf8(sql));
-        tr_ = std::make_unique<vx::data::Transaction>(*db_, QStringLiteral("trTrans"));
+            db->executeImmediate(QString::fromUtf8(sql));
+        tr_ = std::make_unique<vx::data::Transaction>(*db, QStringLiteral("trTrans"));
         tr_->start();
         ds_ = std::make_unique<DataSet>(QStringLiteral("dsOSPrincipal"));
         ds_->setTransaction(tr_.get());
@@ -45,9 +42,7 @@ protected:
     {
         ds_.reset();
         tr_.reset();
-        db_.reset();
-        if (!dir_.isEmpty())
-            QDir(dir_).removeRecursively();
+        FreshDb::TearDown();
     }
 
     QList<int> shownFolios()
@@ -58,8 +53,6 @@ protected:
         return out;
     }
 
-    QString dir_;
-    std::unique_ptr<vx::data::Database> db_;
     std::unique_ptr<vx::data::Transaction> tr_;
     std::unique_ptr<DataSet> ds_;
 };

@@ -6,7 +6,7 @@
 #include "data/transaction.h"
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
-#include "testserver.h"
+#include "freshdb.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -16,17 +16,14 @@
 
 // A fresh database per test: three order lines and an article list, shown in
 // a grid the way the line tabs set theirs up.
-class GridTest : public ::testing::Test {
+class GridTest : public FreshDb {
 protected:
+    GridTest() : FreshDb(QStringLiteral("grid")) {}
+
     void SetUp() override
     {
         using namespace vx::data;
-        dir = vx::test::TestServer::freshDir(QStringLiteral("grid"));
-        db = std::make_unique<Database>(QStringLiteral("IBDatabase1"));
-        db->setDatabaseName(vx::test::TestServer::dbString(dir + QStringLiteral("t.fdb")));
-        db->addParam(QStringLiteral("user_name=SYSDBA"));
-        db->addParam(QStringLiteral("password=") + vx::test::TestServer::password());
-        db->create();
+        FreshDb::SetUp();
         ddl("CREATE TABLE ARTICULOS (ARTICULO_ID INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40))");
         ddl("CREATE TABLE LINEAS (LINEA_ID INTEGER NOT NULL PRIMARY KEY, CLAVE VARCHAR(20), NOMBRE VARCHAR(40), "
             "CANTIDAD NUMERIC(15,2), IMPORTE NUMERIC(15,2), FECHA TIMESTAMP, TIEMPO TIME, "
@@ -99,10 +96,7 @@ protected:
         if (tr && tr->isActive())
             tr->rollback();
         tr.reset();
-        db.reset();
-        // SetUp may have failed before choosing a folder: never remove "" (the current one).
-        if (!dir.isEmpty())
-            QDir(dir).removeRecursively();
+        FreshDb::TearDown();
     }
 
     QVector<vx::grid::GridColumn> columns()
@@ -124,13 +118,10 @@ protected:
         };
     }
 
-    void ddl(const char* sql) { db->executeImmediate(QString::fromUtf8(sql)); }
     // What the server holds now, seen from the lines' own transaction.
     QVariant stored(const QString& sql) { return vx::data::selectValue(*tr, sql); }
     QVariant stored(const char* sql) { return stored(QString::fromUtf8(sql)); }
 
-    QString dir;
-    std::unique_ptr<vx::data::Database> db;
     std::unique_ptr<vx::data::Transaction> tr;
     std::unique_ptr<vx::data::DataSet> articles, lines;
     std::unique_ptr<QWidget> window;

@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -505,3 +507,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TypedTextRefused,
                                            BadText{"LINEA_ID", "1.5", "\"1.5\" no es un número entero válido."}));
 
 } // namespace
+
+TEST_F(GridTest, AListReadOnDemandGrowsAsItIsScrolledToTheEnd)
+{
+    ddl("EXECUTE BLOCK AS DECLARE I INTEGER = 4; BEGIN WHILE (I <= 300) DO BEGIN "
+        "INSERT INTO LINEAS (LINEA_ID, CLAVE, NOMBRE) VALUES (:I, 'K-' || :I, 'Línea'); I = I + 1; END END");
+    lines->close();
+    lines->setFetchBlock(50);
+    lines->open();
+    grid->setOptions(DataGrid::RowSelect | DataGrid::TitleButtons);
+    window->show();
+    QApplication::processEvents();
+    GridProbe probe(*grid);
+    EXPECT_LT(probe.rowCount(), 300);
+    EXPECT_EQ(probe.rowCount(), lines->rowCount());
+    QScrollBar* bar = grid->view()->verticalScrollBar();
+    for (int i = 0; i < 20 && lines->canFetchMore(); ++i) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(lines->canFetchMore());
+    EXPECT_EQ(lines->rowCount(), 300);
+    EXPECT_EQ(probe.rowCount(), 300);
+}

@@ -7,13 +7,17 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
-// A brand-new database of its own for each test, dropped afterwards.
+// A brand-new, empty database of its own for each test, dropped afterwards;
+// group names the folder it lives in under the test server's work area.
 class FreshDb : public ::testing::Test {
 protected:
+    explicit FreshDb(QString group = QStringLiteral("data")) : group_(std::move(group)) {}
+
     void SetUp() override
     {
-        dir = vx::test::TestServer::freshDir(QStringLiteral("data"));
+        dir = vx::test::TestServer::freshDir(group_);
         db = std::make_unique<vx::data::Database>(QStringLiteral("IBDatabase1"));
         db->setDatabaseName(vx::test::TestServer::dbString(dir + QStringLiteral("t.fdb")));
         db->addParam(QStringLiteral("user_name=SYSDBA"));
@@ -31,4 +35,7 @@ protected:
 
     QString dir;
     std::unique_ptr<vx::data::Database> db;
+
+private:
+    QString group_;
 };
