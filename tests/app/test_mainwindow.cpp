@@ -287,6 +287,7 @@ TEST_F(MainWindowTest, HerramientasOpensTheReminderMailOverTheMainWindow)
     EXPECT_EQ(subject, QStringLiteral("Recordatorio de servicio"));
     EXPECT_TRUE(overMain);
     EXPECT_TRUE(box.empty());
+}
 
 TEST_F(MainWindowTest, ALongListIsReadAsItIsNeededAndSortingAndReturningStillSeeEveryOrder)
 {
