@@ -51,7 +51,7 @@ void Transaction::start()
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
     std::string tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(isc_tpb_write);
+    tpb += char(readOnly_ ? isc_tpb_read : isc_tpb_write);
     tpb += char(isc_tpb_read_committed);
     tpb += char(isc_tpb_rec_version);
     if (lockTimeout_ > 0) {

@@ -35,6 +35,11 @@ public:
     void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
     int lockTimeout() const { return lockTimeout_; }
 
+    // A reader that must never write (the report engine): the server refuses
+    // any change made through it. Takes effect at the next start.
+    void setReadOnly(bool on) { readOnly_ = on; }
+    bool isReadOnly() const { return readOnly_; }
+
     void start();
     void startIfNeeded() { if (!isActive()) start(); }
     void commit();
@@ -62,6 +67,7 @@ private:
     Database* db_;
     QString name_;
     int lockTimeout_ = kDefaultLockTimeoutSeconds;
+    bool readOnly_ = false;
     Firebird::ITransaction* handle_ = nullptr;
     std::set<Query*> queries_;
     std::set<Query*> cursors_;
