@@ -23,6 +23,7 @@ public:
 void printDataRatios();
 void printListRatios();
 void printEditorRatios();
+void printReportRatios();
 
 int main(int argc, char** argv)
 {
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     printDataRatios();
     printListRatios();
     printEditorRatios();
+    printReportRatios();
     benchmark::Shutdown();
     return 0;
 }

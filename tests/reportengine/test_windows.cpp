@@ -62,6 +62,15 @@ protected:
         ASSERT_TRUE(engine.loadError().isEmpty());
     }
 
+    // With VEXARO_KEEP_REPORTS set, a picture of the window beside the kept reports.
+    void keepPicture(QWidget* w, const QString& name)
+    {
+        if (qEnvironmentVariableIsSet("VEXARO_KEEP_REPORTS")) {
+            QApplication::processEvents();
+            w->grab().save(out.filePath(name));
+        }
+    }
+
     vx::test::ModalWatcher watcher;
 };
 
@@ -81,6 +90,7 @@ TEST_F(EngineWindows, ThePreviewPagesThroughAReportAndFindsText)
     pageBox->setValue(2);
     EXPECT_EQ(w.currentPage(), 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Vista previa - Página 2 de 2"));
+    keepPicture(&w, QStringLiteral("vista-previa.png"));
     w.goToPage(0);
     EXPECT_TRUE(w.find(QStringLiteral("Firma del cliente")));
     EXPECT_EQ(w.currentPage(), 1);
@@ -119,6 +129,7 @@ TEST_F(EngineWindows, TheDesignerMovesAndSizesObjectsWithKeysAndMouseAndUndoes)
     d.resize(1366, 768);
     d.show();
     DesignCanvas* canvas = d.canvas();
+    keepPicture(&d, QStringLiteral("disenador.png"));
     // The folio in the page header: band 0, object 3.
     const QRectF start = d.document().bands[0].objects[3].rect;
     canvas->select(0, 3);
