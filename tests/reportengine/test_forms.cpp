@@ -4,6 +4,8 @@
 
 #include "reportengine/reportengine.h"
 
+#include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vx::reportengine;
@@ -143,6 +145,145 @@ TEST_F(OrderCompany, AQueryErrorNamesTheQueryAndCarriesTheServersText)
     EXPECT_TRUE(engine.lastError().contains(QStringLiteral("Lineas"))) << engine.lastError().toStdString();
     EXPECT_TRUE(engine.lastError().contains(QStringLiteral("NO_SUCH_COLUMN"))) << engine.lastError().toStdString();
     EXPECT_EQ(engine.prepared().pageCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+struct ExportCase {
+    const char* name;
+    ExportFormat format;
+    const char* file;
+    std::function<void(const QString& path)> check;
+};
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+const ExportCase kExports[] = {
+    {"html", ExportFormat::Html, "forma.html",
+     [](const QString& p) {
+         const QString t = readAll(p);
+         EXPECT_TRUE(t.contains(QStringLiteral("Folio: 4321")));
+         EXPECT_TRUE(t.contains(QStringLiteral("José Ñúñez Ibáñez")));
+         EXPECT_TRUE(t.contains(QStringLiteral("Página 1 de 1")));
+     }},
+    {"xml", ExportFormat::Xml, "forma.xml",
+     [](const QString& p) {
+         const QString t = readAll(p);
+         EXPECT_TRUE(t.contains(QStringLiteral("<preparedReport pages=\"1\">")));
+         EXPECT_TRUE(t.contains(QStringLiteral(">Folio: 4321</text>")));
+     }},
+    {"jpeg", ExportFormat::Jpeg, "forma.jpg",
+     [](const QString& p) {
+         const QImage img(p);
+         ASSERT_FALSE(img.isNull());
+         // A4 at 150 dots per inch.
+         EXPECT_NEAR(img.width(), 1240, 2);
+         EXPECT_NEAR(img.height(), 1754, 2);
+     }},
+    {"csv", ExportFormat::Csv, "forma.csv",
+     [](const QString& p) {
+         const QString t = readAll(p);
+         EXPECT_TRUE(t.contains(QStringLiteral("SRV-AFI;Afinación mayor;01:30")));
+     }},
+};
+
+class FormExports : public OrderCompany, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(FormExports, WriteTheFormInEachFormat)
+{
+    insertOrder(3);
+    ReportEngine engine(db.get());
+    ASSERT_TRUE(engine.loadFromFile(vx::test::shippedTemplate(QStringLiteral("Recepcion.fr3"))));
+    engine.setVariable(QStringLiteral("DoctoId"), kOrderId);
+    ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    const QString path = out.filePath(QString::fromUtf8(GetParam().file));
+    QString error;
+    ASSERT_TRUE(exportReport(engine.prepared(), GetParam().format, path, &error)) << error.toStdString();
+    GetParam().check(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormExports, ::testing::ValuesIn(kExports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OrderCompany, ExportingIntoAFolderThatCannotBeWrittenFailsWithAReason)
+{
+    insertOrder(1);
+    ReportEngine engine(db.get());
+    ASSERT_TRUE(engine.loadFromFile(vx::test::shippedTemplate(QStringLiteral("Recepcion.fr3"))));
+    engine.setVariable(QStringLiteral("DoctoId"), kOrderId);
+    ASSERT_TRUE(engine.prepareReport());
+    QFile blocker(out.filePath(QStringLiteral("Reportes")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (ExportFormat f : {ExportFormat::Csv, ExportFormat::Excel, ExportFormat::Html, ExportFormat::Jpeg}) {
+        QString error;
+        EXPECT_FALSE(exportReport(engine.prepared(), f, blocker.fileName() + QStringLiteral("/forma.x"), &error)) << int(f);
+        EXPECT_FALSE(error.isEmpty()) << int(f);
+    }
+}
+
+// A template of the engine's other objects over the generated orders: a
+// cross-tab of orders by status and mechanic, a barcode of the folio and a
+// check box of the review flag.
+TEST_F(OrderCompany, CrossTabBarcodeAndCheckBoxPrintWhatTheirQueriesSay)
+{
+    insertOrder(2);
+    Report r = ReportEngine::newTemplate();
+    r.variables.push_back({QStringLiteral("DoctoId"), kOrderId, QString()});
+    r.queries.push_back({QStringLiteral("Orden"), QStringLiteral(
+        "SELECT O.FOLIO, O.ESTATUS, M.NOMBRE AS MECANICO FROM DORVA_ORDENES_SERVICIOS O "
+        "LEFT JOIN DORVA_MECANICOS M ON M.MECANICO_ID = O.MECANICO_ID"), {}});
+    r.queries.push_back({QStringLiteral("Linea"), QStringLiteral(
+        "SELECT FIRST 1 REVISION FROM DORVA_SERVICIOS WHERE ORDEN_SERVICIO_ID = :DoctoId ORDER BY SERVICIO_ID"), {}});
+    Band b;
+    b.kind = BandKind::ReportTitle;
+    b.name = QStringLiteral("Titulo");
+    b.height = 40;
+    ReportObject tab;
+    tab.kind = ObjectKind::CrossTab;
+    tab.rect = QRectF(0, 0, 150, 10);
+    tab.text = QStringLiteral("Orden");
+    tab.rowField = QStringLiteral("ESTATUS");
+    tab.columnField = QStringLiteral("MECANICO");
+    b.objects.push_back(tab);
+    ReportObject code;
+    code.kind = ObjectKind::Barcode;
+    code.rect = QRectF(0, 30, 50, 15);
+    code.text = QStringLiteral("[4300 + 21]");
+    b.objects.push_back(code);
+    ReportObject check;
+    check.kind = ObjectKind::CheckBox;
+    check.rect = QRectF(60, 30, 4, 4);
+    check.text = QStringLiteral("[Linea.REVISION]");
+    b.objects.push_back(check);
+    r.bands.push_back(b);
+
+    ReportEngine engine(db.get());
+    engine.report() = r;
+    ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    const auto page = engine.prepared().page(0);
+    QStringList cells;
+    bool barcode = false, checked = false;
+    for (const PageItem& it : page->items) {
+        if (it.kind == PageItem::Text) cells << it.text;
+        if (it.kind == PageItem::Barcode) barcode = it.text == QLatin1String("4321");
+        if (it.kind == PageItem::CheckBox) checked = it.checked;
+    }
+    // Header row, the one status row with its mechanic, the totals row.
+    EXPECT_EQ(cells, (QStringList{QString(), QStringLiteral("Ismael Núñez Garza"), QStringLiteral("Total"),
+                                  QStringLiteral("ASIGNACION"), QStringLiteral("1"), QStringLiteral("1"),
+                                  QStringLiteral("Total"), QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_TRUE(barcode);
+    EXPECT_TRUE(checked);
+    // The barcode's digits print under its bars.
+    EXPECT_TRUE(vx::test::pdfText(exportPdf(engine.prepared())).contains(QStringLiteral("4321")));
 }
 
 } // namespace
