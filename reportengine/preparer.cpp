@@ -587,10 +587,9 @@ void Preparer::printDataBand(const Band& band)
     reprint_.resize(reprintMark);
     for (const Band* f : footers)
         printBand(*f);
-    if (src) {
+    // The query stays on its last row: a summary may still show its fields.
+    if (src)
         active_.pop_back();
-        src->opened = false;
-    }
 }
 
 void Preparer::run(PreparedReport& out)

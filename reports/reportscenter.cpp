@@ -6,6 +6,7 @@
 #include "dialogs/messagebox.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx::reports {
 
@@ -111,7 +113,14 @@ void TfmReportes::fillList()
     lbReportes->clear();
     QDir dir(folder_);
     // A missing or unreadable folder lists nothing.
-    const QStringList names = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QStringList names = dir.entryList({QStringLiteral("*.fr3")}, QDir::Files, QDir::Unsorted);
+    // Alphabetical as a Spanish reader expects: "Órdenes" beside "Ordenes", case aside.
+    QCollator collator(QLocale(QLocale::Spanish, QLocale::Mexico));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
     lbReportes->addItems(names);
     lbReportes->blockSignals(false);
 }

@@ -7,6 +7,7 @@
 #include "data/session.h"
 #include "data/transaction.h"
 #include "dialogs/messagebox.h"
+#include "reportengine/designer.h"
 #include "reportengine/previewwindow.h"
 #include "reportengine/reportengine.h"
 #include "reports/reportscenter.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -306,6 +308,37 @@ TEST_F(ReportsCenter, CrearNuevoOpensTheDesignerOnAnEmptyA4Template)
     center->btnCrearNuevo->click();
     EXPECT_TRUE(designer);
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Recepcion.fr3")});
+}
+
+TEST_F(ReportsCenter, ATemplateCreatedAndSavedInTheDesignerIsListed)
+{
+    put(QStringLiteral("Recepcion.fr3"));
+    center->show();
+    QObject::connect(&center->frxReport(), &vx::reportengine::ReportEngine::designerShown, center.get(), [this](QWidget* w) {
+        QTimer::singleShot(0, w, [this, w] {
+            auto* d = static_cast<vx::reportengine::DesignerWindow*>(w);
+            d->addBand(vx::reportengine::BandKind::ReportTitle);
+            d->addObject(vx::reportengine::ObjectKind::Text);
+            // "Guardar" asks for the name of the new report.
+            watcher.when([] { return qobject_cast<QWidget*>(QApplication::activeModalWidget()
+                                  ? qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) : nullptr); },
+                         [](QWidget* dlg) {
+                             auto* input = static_cast<QInputDialog*>(dlg);
+                             input->setTextValue(QStringLiteral("Órdenes del día"));
+                             input->accept();
+                         });
+            EXPECT_TRUE(d->save());
+            static_cast<QDialog*>(d)->reject();
+        });
+    });
+    center->btnCrearNuevo->click();
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Órdenes del día.fr3"), QStringLiteral("Recepcion.fr3")}));
+    vx::reportengine::ReportEngine check;
+    ASSERT_TRUE(check.loadFromFile(folder.filePath(QStringLiteral("Órdenes del día.fr3"))));
+    EXPECT_TRUE(check.loadError().isEmpty());
+    ASSERT_EQ(check.report().bands.size(), 1u);
+    EXPECT_EQ(check.report().bands[0].objects.size(), 1u);
+    EXPECT_EQ(check.report().page.width, 210);
 }
 
 } // namespace
