@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -137,6 +138,13 @@ TEST_F(ReportsCenter, SelectingATemplateShowsItsDescriptionAndEnablesItsActions)
     select(QStringLiteral("Recepcion.fr3"));
     EXPECT_EQ(center->currentName(), QStringLiteral("Recepcion.fr3"));
     EXPECT_TRUE(center->mmDescripcion->toPlainText().startsWith(QStringLiteral("Forma de recepción")));
+    // With VEXARO_KEEP_REPORTS set, a picture of the window to look at.
+    if (qEnvironmentVariableIsSet("VEXARO_KEEP_REPORTS")) {
+        folder.setAutoRemove(false);
+        QApplication::processEvents();
+        center->grab().save(folder.filePath(QStringLiteral("centro.png")));
+        std::printf("picture in %s\n", qPrintable(folder.path()));
+    }
     EXPECT_TRUE(center->btnModificar->isEnabled());
     EXPECT_TRUE(center->actVistaPrevia->isEnabled());
     EXPECT_TRUE(center->actEliminar->isEnabled());
