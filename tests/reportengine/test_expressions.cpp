@@ -44,6 +44,8 @@ struct TextCase {
     const char* expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 const TextCase kTexts[] = {
     {"literal", "Forma de recepción", "", "Forma de recepción"},
     {"field", "Folio: [Orden.FOLIO]", "", "Folio: 4321"},
@@ -81,6 +83,8 @@ struct BadCase {
     const char* text;
     const char* reasonHas;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 const BadCase kBad[] = {
     {"unclosed_bracket", "Folio: [Orden.FOLIO", "falta \"]\""},

@@ -18,6 +18,8 @@ struct FormCase {
     std::vector<const char*> expected;
 };
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.file; }
+
 const FormCase kForms[] = {
     {"Recepcion.fr3",
      {"Folio: 4321", "José Ñúñez Ibáñez", "Nissan", "Tsuru", "2015", "JKL-12-34", "85,400", "02.03.2026 09:15 a.m.",
@@ -157,6 +159,8 @@ struct ExportCase {
     const char* file;
     std::function<void(const QString& path)> check;
 };
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
 QString readAll(const QString& path)
 {

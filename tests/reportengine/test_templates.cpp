@@ -54,6 +54,8 @@ struct Damaged {
     QByteArray bytes;
 };
 
+void PrintTo(const Damaged& c, std::ostream* os) { *os << c.name; }
+
 const Damaged kDamaged[] = {
     {"empty_file", QByteArray()},
     {"not_xml", QByteArray("object frxReport: TfrxReport\n  Version = '4.0'\nend\n")},

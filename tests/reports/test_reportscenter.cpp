@@ -168,6 +168,8 @@ struct DeleteCase {
     bool fileStays;
 };
 
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+
 class DeletingATemplate : public ReportsCenter, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(DeletingATemplate, AsksFirstAndDeletesOnlyOnYes)
