@@ -246,15 +246,55 @@ TEST_F(ReportsCenter, ADamagedTemplateIsNamedInAMessageAndLeavesTheEngineEmpty)
     EXPECT_TRUE(center->frxReport().report().bands.empty());
 }
 
-TEST_F(ReportsCenter, AMissingOrderFormIsToldNamingTheFile)
+struct FormFault {
+    const char* name;
+    const char* content;  // null: no file at all
+    const char* messageHas;
+};
+
+void PrintTo(const FormFault& c, std::ostream* os) { *os << c.name; }
+
+const FormFault kFormFaults[] = {
+    {"missing", nullptr, "No se encontró la plantilla de la forma \"Asignacion.fr3\""},
+    {"damaged", "object frxReport: TfrxReport", "No se pudo leer la plantilla de reporte"},
+    {"bad_query",
+     "<report><queries><query name=\"Orden\"><sql>SELECT NADA FROM DORVA_ORDENES_SERVICIOS "
+     "WHERE ORDEN_SERVICIO_ID = :DoctoId</sql></query></queries><bands><band kind=\"MasterData\" "
+     "name=\"Datos\" dataset=\"Orden\"/></bands></report>",
+     "No se pudo preparar la forma \"Asignacion.fr3\""},
+};
+
+class OrderFormFaults : public ReportsCenter, public ::testing::WithParamInterface<FormFault> {};
+
+TEST_P(OrderFormFaults, AreToldNamingTheFormAndNoPreviewOpens)
 {
-    center->show();
+    if (GetParam().content) {
+        QFile f(folder.filePath(QStringLiteral("Asignacion.fr3")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().content);
+    }
+    bool preview = false;
+    closeEngineWindows([&preview](QWidget*) { preview = true; });
     vx::dialogs::Capture capture;
     EXPECT_FALSE(center->imprimeForma(OrderForm::Asignacion, 70001));
+    EXPECT_FALSE(preview);
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(capture.last().icon, vx::dialogs::Icon::Error);
-    EXPECT_TRUE(capture.last().text.contains(QStringLiteral("Asignacion.fr3"))) << capture.last().text.toStdString();
-    EXPECT_TRUE(capture.last().text.contains(QDir::toNativeSeparators(folder.path())));
+    EXPECT_TRUE(capture.last().text.contains(QString::fromUtf8(GetParam().messageHas))) << capture.last().text.toStdString();
+    EXPECT_TRUE(capture.last().text.contains(QStringLiteral("Asignacion.fr3")));
+    EXPECT_TRUE(center->frxReport().printDialog()) << "the option is on from the first order form";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportsCenter, OrderFormFaults, ::testing::ValuesIn(kFormFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportsCenter, AMissingOrderFormMessageSaysWhereItWasLookedFor)
+{
+    vx::dialogs::Capture capture;
+    center->imprimeForma(OrderForm::Recepcion, 70001);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_TRUE(capture.last().text.contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("Recepcion.fr3")))))
+        << capture.last().text.toStdString();
 }
 
 TEST_F(ReportsCenter, AnOrderFormOpensItsPreviewForTheOrder)
