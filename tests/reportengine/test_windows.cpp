@@ -99,6 +99,34 @@ TEST_F(EngineWindows, ThePreviewPagesThroughAReportAndFindsText)
     EXPECT_DOUBLE_EQ(w.zoom(), 2.0);
 }
 
+TEST_F(EngineWindows, APreparedReportSavedAndOpenedAgainShowsTheSamePages)
+{
+    insertOrder(40);
+    ReportEngine engine(db.get());
+    loadCopy(engine, QStringLiteral("Recepcion.fr3"));
+    engine.setVariable(QStringLiteral("DoctoId"), kOrderId);
+    ASSERT_TRUE(engine.prepareReport()) << engine.lastError().toStdString();
+    const QString path = out.filePath(QStringLiteral("recepcion.vxp"));
+    QString error;
+    ASSERT_TRUE(engine.prepared().save(path, &error)) << error.toStdString();
+    PreparedReport opened;
+    ASSERT_TRUE(opened.load(path, &error)) << error.toStdString();
+    EXPECT_EQ(pageSignature(opened), pageSignature(engine.prepared()));
+    EXPECT_EQ(opened.resolve(PreparedReport::totalPagesMark()), QStringLiteral("2"));
+
+    // A file that is not a prepared report, or one cut short, is refused and leaves nothing half read.
+    QFile cut(out.filePath(QStringLiteral("cortado.vxp")));
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    EXPECT_FALSE(opened.load(cut.fileName(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(opened.pageCount(), 0);
+    EXPECT_FALSE(opened.load(vx::test::shippedTemplate(QStringLiteral("Recepcion.fr3")), &error));
+    EXPECT_EQ(error, QStringLiteral("no es un reporte preparado de este programa"));
+}
+
 TEST_F(EngineWindows, ATemplateSavedByTheDesignerPreparesTheSamePages)
 {
     insertOrder(12);
