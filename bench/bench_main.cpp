@@ -26,6 +26,7 @@ void printEditorRatios();
 void printHostRatios();
 void printPurchaseRatios();
 void printReminderRatios();
+void printReportRatios();
 
 int main(int argc, char** argv)
 {
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     printHostRatios();
     printPurchaseRatios();
     printReminderRatios();
+    printReportRatios();
     benchmark::Shutdown();
     return 0;
 }

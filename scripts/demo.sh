@@ -38,6 +38,8 @@ Demostración lista.
   Perfil de conexión: "Demostración" (127.0.0.1, puerto $port), archivo $registry
   Usuario SYSDBA, contraseña: $password   (ve todas las empresas; elija TALLER_DEMO)
   Otro usuario: ASESOR, contraseña: asesor
+  Reportes (menú "Centro de Reportes"): $build/app/Reportes
+    formas Recepcion.fr3 y Asignacion.fr3, órdenes abiertas por estatus y órdenes cerradas por periodo
 INFO
 
 [ "${VEXARO_DEMO_NO_LAUNCH:-}" = 1 ] && exit 0
