@@ -23,6 +23,7 @@ public:
 void printDataRatios();
 void printListRatios();
 void printEditorRatios();
+void printWorkStatusRatios();
 
 int main(int argc, char** argv)
 {
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     printDataRatios();
     printListRatios();
     printEditorRatios();
+    printWorkStatusRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -107,6 +107,27 @@ INSTANTIATE_TEST_SUITE_P(
                       FooterCase{"quinientas_horas_abiertas", {{"20:00", "N"}, {"10:00", "S"}}, 25, "20 20:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The window is reused: the remaining time shown for the order before must
+// not be what this order's save stores.
+TEST_F(WorkStatusTest, TheSaveStoresTheRemainingTimeOfTheOrderItShows)
+{
+    addOrder(900001, "TRABAJO", "5");
+    addLine(700001, 900001, "05:00");
+    addOrder(900002, "TRABAJO", "6");
+    addLine(700002, 900002, "01:00");
+    open(900001);
+    showTab(&workStatus());
+    ASSERT_EQ(GridProbe(grid()).footer(kTiempo), "05:00");
+    workStatus().tbSalirEstatus->click();
+    open(900002);
+    showTab(&workStatus());
+    workStatus().ToolButton8->click();
+    EXPECT_EQ(stored("SELECT COALESCE(TIEMPO_TOTAL_RESTA, '-') FROM DORVA_ORDENES_SERVICIOS "
+                     "WHERE ORDEN_SERVICIO_ID = 900002").toString(),
+              "01:00");
+    EXPECT_TRUE(stored("SELECT TIEMPO_TOTAL_RESTA FROM DORVA_ORDENES_SERVICIOS WHERE ORDEN_SERVICIO_ID = 900001").isNull());
+}
+
 TEST_F(WorkStatusTest, TickingAReviewPostsTheLineAtOnceAndTheFooterFollows)
 {
     addOrder(900001, "TRABAJO", "5");
