@@ -27,6 +27,7 @@ void printHostRatios();
 void printPurchaseRatios();
 void printReminderRatios();
 void printReportRatios();
+void printWorkStatusRatios();
 
 int main(int argc, char** argv)
 {
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     printPurchaseRatios();
     printReminderRatios();
     printReportRatios();
+    printWorkStatusRatios();
     benchmark::Shutdown();
     return 0;
 }

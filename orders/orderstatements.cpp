@@ -183,6 +183,79 @@ QString latestReception()
         "WHERE A.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID");
 }
 
+QString workStatusLines()
+{
+    return QStringLiteral(
+        "SELECT S.*, A.NOMBRE, M.NOMBRE MECANICO, CLA.CLAVE_ARTICULO, P.NOMBRE PROVEEDOR\n"
+        "FROM DORVA_SERVICIOS S\n"
+        "LEFT JOIN ARTICULOS A ON (S.ARTICULO_ID = A.ARTICULO_ID)\n"
+        "LEFT JOIN DORVA_MECANICOS M ON (S.MECANICO_ID=M.MECANICO_ID)\n"
+        "LEFT JOIN GET_CLAVE_ART(S.ARTICULO_ID) CLA ON (S.ARTICULO_ID = CLA.ARTICULO_ID)\n"
+        "LEFT JOIN PROVEEDORES P ON (S.PROVEEDOR_ID = P.PROVEEDOR_ID)\n"
+        "WHERE S.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID\n"
+        "ORDER BY S.SERVICIO_ID");
+}
+
+QString workStatusLineUpdate()
+{
+    return QStringLiteral(
+        "UPDATE DORVA_SERVICIOS\n"
+        "SET\n"
+        "MECANICO_ID = :MECANICO_ID,\n"
+        "TIEMPO_ESTIMADO = :TIEMPO_ESTIMADO,\n"
+        "REVISION = :REVISION\n"
+        "WHERE\n"
+        "SERVICIO_ID = :OLD_SERVICIO_ID");
+}
+
+// The line as the list reads it, by its key.
+QString workStatusLineRefresh()
+{
+    return QStringLiteral(
+        "SELECT S.*, A.NOMBRE, M.NOMBRE MECANICO, CLA.CLAVE_ARTICULO, P.NOMBRE PROVEEDOR\n"
+        "FROM DORVA_SERVICIOS S\n"
+        "LEFT JOIN ARTICULOS A ON (S.ARTICULO_ID = A.ARTICULO_ID)\n"
+        "LEFT JOIN DORVA_MECANICOS M ON (S.MECANICO_ID=M.MECANICO_ID)\n"
+        "LEFT JOIN GET_CLAVE_ART(S.ARTICULO_ID) CLA ON (S.ARTICULO_ID = CLA.ARTICULO_ID)\n"
+        "LEFT JOIN PROVEEDORES P ON (S.PROVEEDOR_ID = P.PROVEEDOR_ID)\n"
+        "WHERE S.SERVICIO_ID = :SERVICIO_ID");
+}
+
+QString mechanicByName() { return QStringLiteral("SELECT M.MECANICO_ID  FROM DORVA_MECANICOS M WHERE M.NOMBRE = :NOMBRE"); }
+
+QString openTimes()
+{
+    return QStringLiteral(
+        "SELECT S.TIEMPO_ESTIMADO\n"
+        "FROM DORVA_SERVICIOS S\n"
+        "WHERE S.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID AND S.REVISION = 'N'");
+}
+
+QString amountTotal()
+{
+    return QStringLiteral(
+        "SELECT SUM(S.IMPORTE_TOTAL) IMPORTE_TOTAL\n"
+        "FROM DORVA_SERVICIOS S\n"
+        "WHERE S.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID");
+}
+
+QString remainingTimeUpdate()
+{
+    return QStringLiteral(
+        "UPDATE DORVA_ORDENES_SERVICIOS\n"
+        "SET TIEMPO_TOTAL_RESTA = :TIEMPO_TOTAL_RESTA\n"
+        "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID");
+}
+
+QString followUp()
+{
+    return QStringLiteral(
+        "SELECT S.*, C.ESTATUS, C.FECHA\n"
+        "FROM DORVA_OC S\n"
+        "LEFT JOIN DOCTOS_CM C ON (S.FOLIO_OC = C.FOLIO AND C.TIPO_DOCTO = 'O')\n"
+        "WHERE S.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID");
+}
+
 } // namespace vx::orders::sql
 
 namespace vx::orders {

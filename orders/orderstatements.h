@@ -38,6 +38,20 @@ QString salesOrderLinks();
 QString pendingPurchaseOrders();
 QString latestReception();
 
+// Work status: its lines, their update and re-read, the line post rule's
+// mechanic by name, the open times and the amount total of the footers, the
+// remaining time the save stores.
+QString workStatusLines();
+QString workStatusLineUpdate();
+QString workStatusLineRefresh();
+QString mechanicByName();
+QString openTimes();
+QString amountTotal();
+QString remainingTimeUpdate();
+
+// Follow-up: the order's purchase orders with their date and status in Kordalis.
+QString followUp();
+
 } // namespace vx::orders::sql
 
 namespace vx::orders {

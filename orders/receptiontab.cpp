@@ -117,6 +117,9 @@ ReceptionTab::ReceptionTab(EditorContext& editor)
     layout->addWidget(observaciones, 1);
 
     connect(tbGuardarSalir, &QToolButton::clicked, this, &ReceptionTab::tbGuardarSalirClick);
+    // Printed as the database has it: nothing is saved first.
+    connect(tbImprimirRecepcion, &QToolButton::clicked, this,
+            [this] { editor_.printForm(QStringLiteral("Recepcion.fr3")); });
     connect(dblClientes, &grid::LookupEdit::closedUp, this,
             [this](bool chosen) { customerClosedUp(dblClientes, chosen); });
     connect(dblClaveCliente, &grid::LookupEdit::closedUp, this,
