@@ -55,6 +55,9 @@ public:
     // As if typed into the search field.
     void setSearchText(const QString& text);
     QString searchText() const;
+    // False while the typed text begins no row's text and the user has not
+    // moved the cursor since: the row under it was not what was asked for.
+    bool typedMatches() const { return matched_; }
 
     // Shows the dialog modally; true when a row was chosen.
     bool choose();
@@ -93,6 +96,8 @@ private:
     QPushButton* cancel_;
     int chosen_ = -1;
     bool finished_ = false;
+    bool matched_ = true;
+    bool searching_ = false;
 };
 
 // While alive, search dialogs are not shown: each choose() hands the ready
