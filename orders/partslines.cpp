@@ -125,22 +125,23 @@ void PartsLines::setUpGrid(grid::DataGrid& grid, DataSet& suppliers)
     picker.resultField = kNombre;
     picker.unmatchedClears = true;
     grid.setDataSet(&dsOC);
+    // Widths in this grid's characters: amounts, folios and titles whole.
     // Only the supplier is edited; leaving its picker stores the line at once.
     grid.setColumns({
         GridColumn::checkBox(QStringLiteral("GEN_CM"), QStringLiteral("Cm"), 1).readOnly(),
         GridColumn::text(kNombre, QStringLiteral("Artículo"), 25).readOnly(),
-        GridColumn::checkBox(QStringLiteral("ES_ALMACENABLE"), QStringLiteral("Alm"), 1).readOnly(),
-        GridColumn::text(QStringLiteral("CANTIDAD_INI"), QStringLiteral("Cantidad~Inicial"), 8).readOnly(),
-        GridColumn::text(QStringLiteral("EXISTENCIA"), QStringLiteral("Existencia"), 8).readOnly(),
-        GridColumn::text(QStringLiteral("CANTIDAD"), QStringLiteral("Cantidad"), 8).readOnly(),
-        GridColumn::text(QStringLiteral("IMPORTE_TOTAL"), QStringLiteral("Importe~Total"), 8).readOnly(),
+        GridColumn::checkBox(QStringLiteral("ES_ALMACENABLE"), QStringLiteral("Alm"), 3).readOnly(),
+        GridColumn::text(QStringLiteral("CANTIDAD_INI"), QStringLiteral("Cantidad~Inicial"), 9).readOnly(),
+        GridColumn::text(QStringLiteral("EXISTENCIA"), QStringLiteral("Existencia"), 10).readOnly(),
+        GridColumn::text(QStringLiteral("CANTIDAD"), QStringLiteral("Cantidad"), 9).readOnly(),
+        GridColumn::text(QStringLiteral("IMPORTE_TOTAL"), QStringLiteral("Importe~Total"), 11).readOnly(),
         GridColumn::lookupIn(kProveedor, QStringLiteral("Proveedor"), 25, picker).postingAtOnce(),
-        GridColumn::text(QStringLiteral("FOLIO_OC"), QStringLiteral("Orden~Compra"), 9).readOnly(),
-        GridColumn::text(QStringLiteral("TIEMPO_ENTREGA"), QStringLiteral("Tiempo~Entrega(min)"), 10).readOnly(),
+        GridColumn::text(QStringLiteral("FOLIO_OC"), QStringLiteral("Orden~Compra"), 13).readOnly(),
+        GridColumn::text(QStringLiteral("TIEMPO_ENTREGA"), QStringLiteral("Tiempo~Entrega(min)"), 12).readOnly(),
         GridColumn::text(QStringLiteral("FECHA_HORA_ENVIO"), QStringLiteral("Fecha Hora~Envio"), 20).readOnly(),
         GridColumn::text(QStringLiteral("FECHA_HORA_RECEPCION"), QStringLiteral("Fecha Hora~Recepción"), 20).readOnly(),
         GridColumn::text(QStringLiteral("DEBE_ENTREGAR"), QStringLiteral("Debe entregar"), 20).readOnly(),
-        GridColumn::text(QStringLiteral("DIFERENCIA"), QStringLiteral("Diferencia~(min)"), 8).readOnly(),
+        GridColumn::text(QStringLiteral("DIFERENCIA"), QStringLiteral("Diferencia~(min)"), 10).readOnly(),
     });
     // No rows are added or removed from the keyboard here.
     grid.setOptions(grid::DataGrid::Editing | grid::DataGrid::EnterMovesNext | grid::DataGrid::EscapeCancels

@@ -436,10 +436,14 @@ TEST_P(Refused, AFailedGenerationKeepsTheChosenSuppliersForTheNextTry)
     openParts();
     pickSupplier(0, QStringLiteral("Refacciones"));
     pickSupplier(1, QStringLiteral("Frenos"));
+    // Something typed on another tab and not saved yet.
+    QTest::keyClicks(reception().edMarca, QStringLiteral(" Sentra"));
     tab().ToolButton4->click();
 
     ASSERT_EQ(messages.messages().size(), 1u) << texts().toStdString();
     EXPECT_EQ(messages.last().text, QString::fromUtf8(c.text));
+    EXPECT_EQ(pending("SELECT MARCA FROM DORVA_ORDENES_SERVICIOS").toString(), "Nissan Sentra");
+    EXPECT_EQ(reception().edMarca->text(), "Nissan Sentra");
     EXPECT_EQ(messages.last().icon, Icon::Error);
     EXPECT_EQ(pending("SELECT COUNT(*) FROM DOCTOS_CM WHERE TIPO_DOCTO = 'O' AND FOLIO <> 'OC0000001'").toInt(), 0);
     EXPECT_EQ(pending("SELECT COUNT(*) FROM DORVA_OC").toInt(), 0);
@@ -555,6 +559,56 @@ TEST_F(PartsTest, ALineWithoutArticleIsNotRemovedNorIsThePasswordAsked)
     EXPECT_FALSE(prompted);
     EXPECT_TRUE(messages.empty()) << texts().toStdString();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM DORVA_SERVICIOS").toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The demo company as a new advisor finds it: among the generated orders, a
+// quoted one whose quotation the customer accepted in Kordalis.
+TEST_F(PartsTest, DemoAnAdvisorBuysThePartsOfAnAcceptedQuotation)
+{
+    run("EXECUTE PROCEDURE SIM_GENERA_ORDENES(100)");
+    const int orderId =
+        stored("SELECT FIRST 1 O.ORDEN_SERVICIO_ID FROM DORVA_ORDENES_SERVICIOS O WHERE O.ESTATUS = 'COTIZACION' "
+               "AND EXISTS (SELECT 1 FROM DOCTOS_VE C JOIN DOCTOS_VE_LIGAS L ON L.DOCTO_VE_FTE_ID = C.DOCTO_VE_ID "
+               "WHERE C.FOLIO = O.FOLIO_COTIZACION AND C.TIPO_DOCTO = 'C') ORDER BY O.FOLIO DESC")
+            .toInt();
+    ASSERT_GT(orderId, 0);
+    session_ = std::make_unique<vx::data::Session>();
+    company().login(*session_, QStringLiteral("ASESOR"), QStringLiteral("asesor"));
+    editor_ = std::make_unique<vx::orders::TfmOrdenDeServicio>(*session_);
+    open(orderId);
+    ASSERT_TRUE(editor().isPartsTabShown());
+    editor().pcOrdenServicio->setCurrentWidget(&tab());
+
+    GridProbe probe(grid());
+    std::vector<int> parts;
+    for (int row = 0; row < probe.rowCount(); ++row)
+        if (probe.isChecked(row, "ES_ALMACENABLE"))
+            parts.push_back(row);
+    ASSERT_FALSE(parts.empty());
+    for (int row : parts) {
+        pickSupplier(row, QStringLiteral("Refacciones"));
+        EXPECT_EQ(probe.text(row, kProveedor), "Refacciones Hernández e Hijos");
+    }
+    tab().ToolButton4->click();
+    ASSERT_EQ(messages.messages().size(), 1u) << texts().toStdString();
+    EXPECT_EQ(messages.last().text, kCambioCorrecto);
+
+    const QString folio = probe.text(parts.front(), "FOLIO_OC");
+    EXPECT_FALSE(folio.isEmpty());
+    for (int row : parts) {
+        EXPECT_EQ(probe.text(row, "FOLIO_OC"), folio);
+        EXPECT_TRUE(probe.isChecked(row, "GEN_CM"));
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_CM WHERE TIPO_DOCTO = 'O' AND PROVEEDOR_ID = 301 "
+                                    "AND ESTATUS = 'P' AND FOLIO = '%1'").arg(folio)).toInt(), 1);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_CM_DET D JOIN DOCTOS_CM C ON C.DOCTO_CM_ID = "
+                                    "D.DOCTO_CM_ID WHERE C.FOLIO = '%1' AND C.TIPO_DOCTO = 'O'").arg(folio)).toInt(),
+              int(parts.size()));
+    EXPECT_EQ(editor().lblEstatus->text(), "SOLICITUD");
 }
 
 } // namespace
