@@ -280,6 +280,24 @@ INSTANTIATE_TEST_SUITE_P(
                                302}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PartsTest, ARowMovedToAfterAnUnmatchedTextIsTheSupplierChosen)
+{
+    addQuotedOrder();
+    addLine(700001, 212, 2, 232, "301");
+    openParts();
+    GridProbe probe(grid());
+    probe.click(0, kProveedor);
+    SearchCapture pick([](SearchDialog& d) {
+        SearchProbe s(d);
+        s.type(QStringLiteral("apata"));
+        s.press(Qt::Key_Up);  // from "Refacciones Hernández e Hijos", the last one
+        return true;
+    });
+    probe.type(QStringLiteral("Z"));
+    EXPECT_EQ(probe.text(0, kProveedor), "Lubricantes Peñoles");
+    EXPECT_EQ(pending("SELECT PROVEEDOR_ID FROM DORVA_SERVICIOS").toInt(), 303);
+}
+
 TEST_F(PartsTest, ASupplierPickedDoesNotUndoWhatAnotherTabStoredInTheLine)
 {
     addQuotedOrder();
