@@ -24,8 +24,10 @@ SET TERM ^ ;
    sometimes sent; in TRABAJO and CERRADO the purchase order received with a
    receipt at a cost below the sale price, except one TRABAJO order in
    twelve whose receipt cost leaves less than 10 % margin, so the price check
-   locks it. Host folio counters and DORVA_FOLIOS end consistent with what
-   was written. Only articles taxed at exactly 16 % are used. */
+   locks it. The two newest quoted orders have had their quotations turned
+   into sales orders, their parts still without supplier. Host folio
+   counters and DORVA_FOLIOS end consistent with what was written. Only
+   articles taxed at exactly 16 % are used. */
 CREATE OR ALTER PROCEDURE SIM_GENERA_ORDENES (N INTEGER)
 RETURNS (PRIMER_FOLIO INTEGER, ULTIMO_FOLIO INTEGER)
 AS
@@ -487,6 +489,17 @@ BEGIN
     WHERE SERIE = :SERIE_REC AND TIPO_DOCTO = 'R' AND SUCURSAL_ID = :SUCURSAL;
     UPDATE OR INSERT INTO DORVA_FOLIOS (FOLIO_ID, FOLIO_ORDEN_SERV) VALUES (-1, :FOLIO_OS)
     MATCHING (FOLIO_ID);
+
+    /* The customers of the two newest quoted orders accepted their quotations
+       yesterday: Kordalis made sales orders of them, so their parts wait on
+       the parts-request tab for a supplier and the purchase orders. */
+    FOR SELECT FIRST 2 O.FOLIO_COTIZACION FROM DORVA_ORDENES_SERVICIOS O
+        WHERE O.ESTATUS = 'COTIZACION' AND O.FOLIO_COTIZACION IS NOT NULL
+        ORDER BY O.FECHA_HORA_RECEPCION DESC
+        INTO :FOLIO_COT
+    DO
+        EXECUTE PROCEDURE SIM_COTIZACION_A_PEDIDO(:FOLIO_COT, CURRENT_TIMESTAMP - 1)
+            RETURNING_VALUES :ID, :FOLIO_PED;
 END^
 
 SET TERM ; ^

@@ -1012,7 +1012,8 @@ void DataGrid::openLookup(const QString& field, const QString& typed)
     }
     if (chosen && ds_ && ds_->isOpen()) {
         try {
-            ds_->setValue(c.field, dlg.chosenValue(result));
+            const bool none = c.lookup.unmatchedClears && !dlg.typedMatches();
+            ds_->setValue(c.field, none ? QVariant() : dlg.chosenValue(result));
             touched_ = true;
         } catch (const DbError& e) {
             showError(e.text());

@@ -25,6 +25,9 @@ struct Lookup {
     QVector<SearchColumn> columns;   // shown in the dialog; typing searches the first
     QString resultField;             // the first column's field unless set
     bool openOnTyping = true;        // else only its button (or Alt+Down, F4) opens it
+    // Accepting a typed text that begins no row's text empties the cell,
+    // instead of writing the row the cursor happened to stay on.
+    bool unmatchedClears = false;
 };
 
 // One shown column of a grid.

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -124,6 +125,11 @@ SearchDialog::SearchDialog(QWidget* parent) : QDialog(parent)
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
             accept();
+    });
+    // A row the user moves to is a choice, whatever was typed.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!searching_)
+            matched_ = true;
     });
     // The search field keeps the focus; the arrows still walk the list.
     edit_->installEventFilter(this);
@@ -256,6 +262,7 @@ int SearchDialog::searchColumn() const
 void SearchDialog::search(const QString& typed)
 {
     const int col = searchColumn();
+    matched_ = true;
     if (typed.isEmpty() || col < 0)
         return;
     const int n = rowCount();
@@ -267,12 +274,14 @@ void SearchDialog::search(const QString& typed)
     }
     // No row starts so: the cursor stays where it was.
     const QString key = fold(typed);
+    QScopedValueRollback<bool> guard(searching_, true);
     for (int r = 0; r < n; ++r) {
         if (folded_[size_t(r)].startsWith(key)) {
             setCurrentRow(r);
             return;
         }
     }
+    matched_ = false;
 }
 
 void SearchDialog::setSearchText(const QString& text)

@@ -59,6 +59,9 @@ public:
     // A key that reached the window that opened the dialog before the dialog
     // took the focus: it goes on into the search field, never lost.
     void typeKey(QKeyEvent* key);
+    // False while the typed text begins no row's text and the user has not
+    // moved the cursor since: the row under it was not what was asked for.
+    bool typedMatches() const { return matched_; }
 
     // Shows the dialog modally; true when a row was chosen.
     bool choose();
@@ -97,6 +100,8 @@ private:
     QPushButton* cancel_;
     int chosen_ = -1;
     bool finished_ = false;
+    bool matched_ = true;
+    bool searching_ = false;
 };
 
 // While alive, search dialogs are not shown: each choose() hands the ready
