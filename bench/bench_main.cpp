@@ -25,6 +25,7 @@ void printListRatios();
 void printEditorRatios();
 void printHostRatios();
 void printPurchaseRatios();
+void printSyncRatios();
 
 int main(int argc, char** argv)
 {
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     printEditorRatios();
     printHostRatios();
     printPurchaseRatios();
+    printSyncRatios();
     benchmark::Shutdown();
     return 0;
 }
