@@ -147,6 +147,26 @@ TEST_F(PurchaseSync, TheOpeningCommitsAndReadsAgainAfterIt)
     EXPECT_TRUE(r.messages.isEmpty());
 }
 
+// A part bought without having been quoted has no sales-order line: its
+// replaced article is taken over, and no sales order is totalled for it.
+TEST_F(PurchaseSync, APartBoughtWithoutQuotationTakesAReplacedArticleAlone)
+{
+    const int extra = addLine(order, {215, 1, 232});
+    exec(QStringLiteral("UPDATE DORVA_SERVICIOS SET PROVEEDOR_ID = 304 WHERE SERVICIO_ID = :S"),
+         {{QStringLiteral("S"), extra}});
+    const auto bought = vx::orders::host::GeneraOrdenesCompra(*tr).run({order, pedido},
+                                                                        [](const QString&) { return true; });
+    ASSERT_TRUE(bought.host.ok()) << bought.host.text.toStdString();
+    kordalis(QStringLiteral("EXECUTE PROCEDURE SIM_OC_CAMBIA_ARTICULO('OC0000002', 1, 217)"));
+
+    synchronise();
+    EXPECT_EQ(one(QStringLiteral("SELECT ARTICULO_ID FROM DORVA_SERVICIOS WHERE SERVICIO_ID = :S"),
+                  {{QStringLiteral("S"), extra}})
+                  .toInt(),
+              217);
+    EXPECT_EQ(salesLines(), kSales);
+}
+
 // The sales order refuses its totals after a line was added to it: the
 // user's message, and nothing of the synchronisation left behind.
 TEST_F(PurchaseSync, ASalesOrderThatCannotBeTotalledUndoesTheWholeSynchronisation)
