@@ -68,6 +68,26 @@ TEST_F(SyncOpening, ADatabaseErrorIsToldAndTheOrderOpensAsItIs)
     EXPECT_TRUE(editor().pcOrdenServicio->isEnabled());
 }
 
+// An order from before the synchronisations whose sales order's net total
+// differs from its lines: rebuilt from it and shown, stored only by a save.
+TEST_F(SyncOpening, AnOlderOrderIsRebuiltFromItsSalesOrderWithoutCommitting)
+{
+    addOrder(900001, "COTIZACION", "3", "'COT000001'", "'2012-02-10'");
+    addSalesOrder("COT000001", 800001, "2012-02-09 10:15:00");
+    run("INSERT INTO DORVA_SERVICIOS (SERVICIO_ID, ORDEN_SERVICIO_ID, ARTICULO_ID, CANTIDAD, CANTIDAD_INI, COSTO, "
+        "MARGEN, IMPORTE_TOTAL, GEN_COT, GEN_CM) VALUES (1, 900001, 213, 2, 2, 58, 0, 116, 'S', 'N')");
+    editor().setOrderSynchronisation(&sync);
+    open(900001);
+    EXPECT_TRUE(messages.empty());
+    // The sales order's one line, without taxes, in place of the order's.
+    EXPECT_EQ(pending("SELECT COUNT(*) FROM DORVA_SERVICIOS").toInt(), 1);
+    EXPECT_EQ(pending("SELECT ARTICULO_ID FROM DORVA_SERVICIOS").toInt(), 212);
+    EXPECT_EQ(pending("SELECT IMPORTE_TOTAL FROM DORVA_SERVICIOS").toDouble(), 100.0);
+    EXPECT_EQ(stored("SELECT ARTICULO_ID FROM DORVA_SERVICIOS").toInt(), 213);
+    reception().tbSalir->click();
+    EXPECT_EQ(stored("SELECT ARTICULO_ID FROM DORVA_SERVICIOS").toInt(), 213);
+}
+
 } // namespace
 
 namespace {
