@@ -6,8 +6,6 @@
 #include "orders/sync/kordalissync.h"
 #include "orders/sync/sincronizacotizacion.h"
 
-#include "data/dberror.h"
-
 #include <functional>
 
 using vx::orders::KordalisSync;
