@@ -227,4 +227,17 @@ TEST_F(OlderOrder, DifferentTotalsReplaceTheLinesNotBoughtByTheSalesOrdersWithou
     EXPECT_FALSE(TotalPedidoDifiere(*tr).run(order, pedidoId));
 }
 
+// The comparison's answer has no room for a message: a failure answers no
+// and is told with the opening's next result.
+TEST_F(OlderOrder, AFailedComparisonImportsNothingAndIsToldNext)
+{
+    KordalisSync sync;
+    EXPECT_FALSE(sync.totalPedidoDifiere(*tr, order, SalesOrder{pedido, {}, 999999, 0}));
+    const SyncResult r = sync.validaPrecios(*tr, order, SalesOrder{pedido, {}, 999999, 0});
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].contains(QStringLiteral("No existe el documento de ventas 999999."))) << r.messages[0].toStdString();
+    EXPECT_FALSE(r.locked);
+    EXPECT_TRUE(sync.validaPrecios(*tr, order, SalesOrder{}).messages.isEmpty());
+}
+
 } // namespace
