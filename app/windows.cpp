@@ -28,6 +28,7 @@ Windows::Windows(data::Session& session, profiles::ConnectionProfiles& profiles,
     links.about = &Form2;
     links.userName = [this] { return fmConfigConexion.userName(); };
     Form1.setLinks(links);
+    fmOrdenDeServicio.setOrderSynchronisation(&ordersSync);
     fmOrdenDeServicio.setAdminCheck([this](data::Transaction& tr) { return fmContrasena.checkAdminPassword(tr); });
 }
 

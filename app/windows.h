@@ -11,6 +11,7 @@
 #include "admin/preferences.h"
 #include "data/session.h"
 #include "orders/ordereditor.h"
+#include "orders/sync/kordalissync.h"
 #include "profiles/connectionprofiles.h"
 #include "reports/reminder.h"
 #include "reports/reportscenter.h"
@@ -23,6 +24,10 @@ namespace vx::app {
 // and kept until the program ends.
 struct Windows {
     Windows(vx::data::Session& session, vx::profiles::ConnectionProfiles& profiles, const QString& settingsPath);
+
+    // What the order editor's opening reads back from Kordalis; before the
+    // editor, which holds it.
+    vx::orders::KordalisSync ordersSync;
 
     TfmConfigConexion fmConfigConexion;
     TfmConexion fmConexion;

@@ -28,6 +28,7 @@ void printPurchaseRatios();
 void printReminderRatios();
 void printReportRatios();
 void printWorkStatusRatios();
+void printSyncRatios();
 
 int main(int argc, char** argv)
 {
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     printReminderRatios();
     printReportRatios();
     printWorkStatusRatios();
+    printSyncRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -223,6 +223,8 @@ void TfmOrdenDeServicio::apply(const SyncResult& result)
         trWriteOrden.commit();
         trWriteOrden.start();
         rereadOrderAndLists();
+    } else if (result.reread) {
+        rereadOrderAndLists();
     }
     for (const QString& text : result.messages)
         showError(text);

@@ -107,7 +107,8 @@ private:
     void lookUpSalesOrder();
     void rereadOrderAndLists();
     // Commits and reads everything again after a synchronisation changed the
-    // order; locks the tabs when it says so.
+    // order (only reads when it asks for that alone); locks the tabs when it
+    // says so.
     void apply(const SyncResult& result);
     bool dsOrdenesServiciosBeforePost(vx::data::DataSet& ds);
     void showError(const QString& text);

@@ -13,11 +13,13 @@ namespace vx::orders {
 // What a synchronisation did. The editor, not the synchronisation, commits
 // and reads everything again when the order changed, shows the messages as
 // error boxes one after another, and disables its tabs when the order is
-// locked.
+// locked. `reread` asks for the reading again without the commit: the
+// changes stay pending for the user's next save.
 struct SyncResult {
     bool changed = false;
     bool locked = false;
     QStringList messages;
+    bool reread = false;
 };
 
 // The synchronisations from the host's quotation, sales order and purchase
