@@ -6,6 +6,9 @@
 #include "dialogs/messagebox.h"
 #include "grid/datagrid.h"
 
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 #include <cmath>
 
 namespace vx::orders {
@@ -116,6 +119,7 @@ void QuotationLines::setUpGrid(grid::DataGrid& grid, data::DataSet& articlesByNa
     grid.setTitleLines(2);
     grid.setTitleAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid.setTitleBold(true);
+    fitColumns(grid);
     // The article picked is the new line's own, by name or by key: nothing
     // picked for another line or another order carries over.
     data::DataSet* lists[] = {&articleKeys, &articlesByName};
@@ -127,6 +131,32 @@ void QuotationLines::setUpGrid(grid::DataGrid& grid, data::DataSet& articlesByNa
                          dsServiciosCot.setValue(kArticulo, list->value(kArticulo));
                      });
     QObject::connect(&grid, &grid::DataGrid::updateFooter, &grid, [this, &grid] { updateFooter(grid); });
+}
+
+void QuotationLines::fitColumns(grid::DataGrid& grid)
+{
+    // The widths are characters of average width: digits, the bold titles
+    // (wrapped at their blanks) and a whole folio need a little more.
+    const struct {
+        const char* field;
+        const char* widest;
+    } samples[] = {{"CANTIDAD_INI", "99,999.99"}, {"COSTO", "999,999.99"},   {"MARGEN", "100.000000"},
+                   {"IMPORTE_TOTAL", "9,999,999.99"}, {"FOLIO_COT", "MMM000000"}, {"POSICION_COT", "9999"}};
+    QTableView* view = grid.view();
+    QFont bold = view->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold), cells(view->fontMetrics());
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view) + 8;
+    for (int i = 0; i < grid.columns().size(); ++i) {
+        const grid::GridColumn& c = grid.columns()[i];
+        int need = 0;
+        for (const QString& word : c.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            need = qMax(need, titles.horizontalAdvance(word));
+        for (const auto& s : samples)
+            if (c.field == QLatin1String(s.field))
+                need = qMax(need, cells.horizontalAdvance(QString::fromLatin1(s.widest)));
+        view->setColumnWidth(i, qMax(view->columnWidth(i), need + margin));
+    }
 }
 
 void QuotationLines::updateFooter(grid::DataGrid& grid) const

@@ -52,6 +52,8 @@ public:
     static double amount(const QVariant& margen, const QVariant& costo, const QVariant& cantidadIni);
 
 private:
+    static void fitColumns(grid::DataGrid& grid);
+
     data::Transaction& tr_;
     std::function<int()> orderId_;
     std::function<QVariant()> mechanic_;

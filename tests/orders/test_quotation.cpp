@@ -7,6 +7,10 @@
 #include "orders/quotationtab.h"
 
 #include <QDateTime>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -124,6 +128,36 @@ TEST_F(QuotationTest, TheGridShowsNineColumnsWithTheHeaderAndTheFooterOfTheLastR
     EXPECT_EQ(probe.footer(kCosto), "1,150.00");
     EXPECT_EQ(messages.last().text, "La información se guardo correctamente.");
     EXPECT_EQ(messages.last().icon, Icon::Information);
+}
+
+TEST_F(QuotationTest, OnA1366x768ScreenEveryColumnShowsWithoutScrolling)
+{
+    addAssignedOrder();
+    addLine(700001, 201, "2", "1250.5", "20");
+    addLine(700002, 212, "1", "150", "0", "'S', 'COT000001', 1");
+    GridProbe probe = openQuotation(900001);
+    // The screen less a task bar and the window's title bar.
+    editor().resize(editor().size().boundedTo(QSize(1366, 698)));
+    QCoreApplication::processEvents();
+    QTableView* view = grid().view();
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    const QRect page = quote().rect();
+    for (QWidget* w : {static_cast<QWidget*>(quote().dtpFechaCotizacion), static_cast<QWidget*>(quote().edFolioCotizacion),
+                       static_cast<QWidget*>(quote().dbgCotizacion)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(page.contains(QRect(w->mapTo(&quote(), QPoint(0, 0)), w->size())));
+    }
+    // Values show whole, the check box too.
+    for (int row : {0, 1})
+        for (const QString& f : {kCosto, kMargen, kImporte, QStringLiteral("FOLIO_COT")})
+            EXPECT_GT(probe.width(f), view->fontMetrics().horizontalAdvance(probe.text(row, f))) << row << " " << f.toStdString();
+    EXPECT_GE(probe.width(QStringLiteral("GEN_COT")), view->style()->pixelMetric(QStyle::PM_IndicatorWidth));
+    EXPECT_GE(view->viewport()->height(), 8 * view->verticalHeader()->defaultSectionSize());
+
+    const QString dir = qEnvironmentVariable("VEXARO_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        editor().grab().save(dir + QStringLiteral("/cotizacion-1366x768.png"));
 }
 
 // Typed into a stored line's cells, stored by "Guardar".
