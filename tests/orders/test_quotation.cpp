@@ -4,6 +4,7 @@
 
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
+#include "grid/lookupedit.h"
 #include "orders/quotationtab.h"
 
 #include <QDateTime>
@@ -270,6 +271,27 @@ INSTANTIATE_TEST_SUITE_P(
                       NewLineCase{"sin_elegir", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "Guardar" stores the whole order: a new one gets its folio, and what was
+// typed in the header is not lost to the re-read that follows.
+TEST_F(QuotationTest, GuardarStoresANewOrderWithItsFolioHeaderAndLines)
+{
+    openNew();
+    QTest::keyClicks(reception().edMarca, "Toyota");
+    editor().pcOrdenServicio->setCurrentWidget(&quote());
+    GridProbe probe(grid());
+    grid().setFocus();
+    probe.press(Qt::Key_Insert);
+    pick(probe, 0, kClave, QStringLiteral("FIL-ACE"));
+    probe.enter(0, kCantidad, "2");
+    quote().tbGuardarCotizacion->click();
+    EXPECT_EQ(messages.last().text, "La información se guardo correctamente.");
+    EXPECT_EQ(stored("SELECT FOLIO || ' ' || MARCA || ' ' || ESTATUS FROM DORVA_ORDENES_SERVICIOS").toString(),
+              "1 Toyota RECEPCION");
+    EXPECT_EQ(stored("SELECT ARTICULO_ID || ' ' || CANTIDAD FROM DORVA_SERVICIOS").toString(), "212 2.00");
+    EXPECT_EQ(reception().edMarca->text(), "Toyota");
+    EXPECT_EQ(probe.text(0, kNombre), "Filtro de aceite");
+}
+
 TEST_F(QuotationTest, AQuotedLineStaysWhenDeletedAndAnUnquotedOneGoesAfterTheQuestion)
 {
     addAssignedOrder();
@@ -368,21 +390,37 @@ TEST_F(Generation, WritesTheUnquotedLinesAndMarksTheOrder)
     EXPECT_EQ(counterA(), 58);
 }
 
-TEST_F(Generation, ANewOrderGetsItsFolioWithItsQuotation)
+// The road of one order in a company as it is delivered (series COT,
+// warehouse 1): reception, "Guardar y salir", then the quotation.
+TEST_F(Generation, ANewOrderReachesKordalisAsAQuotation)
 {
-    run("UPDATE DORVA_CONFIGURACION SET SERIE_COTIZACION = 'A', ALMACEN_COTIZACION = 1 WHERE CONFIGURACION_ID = -1");
     openNew();
-    editor().pcOrdenServicio->setCurrentWidget(&quote());
-    GridProbe probe(grid());
-    grid().setFocus();
-    probe.press(Qt::Key_Insert);
-    pick(probe, 0, kNombre, QStringLiteral("Afinaci"));
+    {
+        SearchCapture customer([](SearchDialog& d) {
+            SearchProbe(d).type("ransportes");
+            return true;
+        });
+        QTest::keyClicks(reception().dblClientes->lineEdit(), "T");
+    }
+    GridProbe servicios(*reception().dbgServicios);
+    reception().dbgServicios->setFocus();
+    servicios.press(Qt::Key_Insert);
+    pick(servicios, 0, kNombre, QStringLiteral("Afinaci"));
+    reception().tbGuardarSalir->click();
+    ASSERT_FALSE(editor().isVisible());
+    const int id = editor().currentOrderId();
+
+    GridProbe probe = openQuotation(id);
+    ASSERT_EQ(probe.rowCount(), 1);
     probe.enter(0, kCantidad, "1");
     probe.enter(0, kCosto, "116");
     quote().tbGenerarCotizacion->click();
-    EXPECT_EQ(messages.last().text, "Se creó la Cotización Kordalis: A00000057");
+    EXPECT_EQ(messages.last().text, "Se creó la Cotización Kordalis: COT000001");
     EXPECT_EQ(stored("SELECT FOLIO || ' ' || FOLIO_COTIZACION || ' ' || ESTATUS FROM DORVA_ORDENES_SERVICIOS").toString(),
-              "1 A00000057 COTIZACION");
+              "1 COT000001 COTIZACION");
+    EXPECT_EQ(stored("SELECT CLIENTE_ID || ' ' || ALMACEN_ID || ' ' || ESTATUS FROM DOCTOS_VE "
+                     "WHERE FOLIO = 'COT000001' AND TIPO_DOCTO = 'C'").toString(),
+              "102 1 P");
     // 116.00 with taxes, one factor 0.16: 100.00 without.
     EXPECT_NEAR(stored("SELECT PRECIO_UNITARIO FROM DOCTOS_VE_DET").toDouble(), 100.0, 1e-6);
 }
