@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace vx::orders {
@@ -125,6 +126,22 @@ bool QuotationTab::postEdited()
 }
 
 void QuotationTab::cancelEdits() { dbgCotizacion->cancelRow(); }
+
+void QuotationTab::showEvent(QShowEvent* event)
+{
+    OrderTab::showEvent(event);
+    // The lines are shared with the other tabs: one just added or changed at
+    // reception is priced here without a save first. The footer keeps the
+    // sums of the last read of the order.
+    DataSet& lines = quotation.dsServiciosCot;
+    if (event->spontaneous() || !lines.isOpen() || lines.isEditing() || dbgCotizacion->cellEditor())
+        return;
+    try {
+        lines.reopen();
+    } catch (const DbError& e) {
+        showError(e.text());
+    }
+}
 
 // --- "Guardar" ------------------------------------------------------------------
 

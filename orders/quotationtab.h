@@ -45,6 +45,9 @@ public:
     QLineEdit* edFolioCotizacion = nullptr;
     vx::grid::DataGrid* dbgCotizacion = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QVariant orderValue(const QString& field) const;
     void showError(const QString& text);

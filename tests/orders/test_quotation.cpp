@@ -271,6 +271,29 @@ INSTANTIATE_TEST_SUITE_P(
                       NewLineCase{"sin_elegir", "", "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(QuotationTest, ALineAddedAtReceptionIsPricedHereWithoutASaveFirst)
+{
+    addAssignedOrder();
+    // Older than any line added now.
+    addLine(9001, 201, "1", "100", "0");
+    open(900001);
+    GridProbe servicios(*reception().dbgServicios);
+    reception().dbgServicios->setFocus();
+    servicios.press(Qt::Key_Down);
+    pick(servicios, 1, kNombre, QStringLiteral("Filtro de aire"));
+    editor().pcOrdenServicio->setCurrentWidget(&quote());
+    GridProbe probe(grid());
+    ASSERT_EQ(probe.rowCount(), 2);
+    EXPECT_EQ(probe.text(1, kNombre), "Filtro de aire");
+    EXPECT_EQ(probe.text(1, kCantidad), "");
+    probe.enter(1, kCantidad, "2");
+    probe.enter(1, kCosto, "80");
+    quote().tbGuardarCotizacion->click();
+    EXPECT_EQ(stored("SELECT ARTICULO_ID || ' ' || CANTIDAD || ' ' || IMPORTE_TOTAL FROM DORVA_SERVICIOS "
+                     "WHERE SERVICIO_ID <> 9001").toString(),
+              "213 2.00 160.00");
+}
+
 // "Guardar" stores the whole order: a new one gets its folio, and what was
 // typed in the header is not lost to the re-read that follows.
 TEST_F(QuotationTest, GuardarStoresANewOrderWithItsFolioHeaderAndLines)
