@@ -403,6 +403,9 @@ TEST_F(Generation, WritesTheUnquotedLinesAndMarksTheOrder)
         EXPECT_TRUE(probe.isChecked(row, QStringLiteral("GEN_COT"))) << row;
     EXPECT_EQ(probe.text(3, QStringLiteral("FOLIO_COT")), "A00000057");
     EXPECT_EQ(probe.footer(kImporte), "1,390.00");
+    const QString dir = qEnvironmentVariable("VEXARO_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        editor().grab().save(dir + QStringLiteral("/cotizacion-generada.png"));
 
     // Nothing is left to quote: a second attempt is refused.
     messages.clear();
