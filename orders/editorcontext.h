@@ -38,6 +38,9 @@ public:
     virtual QString& errorText() = 0;
 
     virtual bool orderSave() = 0;
+    // Posts the order record and every tab's line being edited, without a
+    // commit; false when a post was refused or failed (already told).
+    virtual bool postEdits() = 0;
     virtual bool editorReread() = 0;
     virtual void closeEditor(EditorExit how) = 0;
     virtual void setCostLock(bool locked) = 0;

@@ -354,6 +354,23 @@ bool TfmOrdenDeServicio::orderSave()
     }
 }
 
+bool TfmOrdenDeServicio::postEdits()
+{
+    if (!dsOrdenesServicios.isOpen() || dsOrdenesServicios.currentRow() < 0)
+        return false;
+    try {
+        if (dsOrdenesServicios.isEditing() && !dsOrdenesServicios.post())
+            return false;
+        for (OrderTab* t : tabs_)
+            if (!t->postEdited())
+                return false;
+        return true;
+    } catch (const DbError& e) {
+        showError(e.text());
+        return false;
+    }
+}
+
 void TfmOrdenDeServicio::closeEditor(EditorExit how)
 {
     switch (how) {

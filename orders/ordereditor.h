@@ -82,6 +82,7 @@ public:
     // Each shows a database error in an error box and returns false, leaving
     // the window open with what was typed.
     bool orderSave() override;     // folio when missing, posts, commit
+    bool postEdits() override;
     bool editorReread() override;  // everything read again, in a new transaction when needed
     void closeEditor(EditorExit how) override;
     // The cost check's lock: tabs disabled and the warning shown.
