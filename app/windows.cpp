@@ -1,5 +1,7 @@
 #include "windows.h"
 
+#include "reports/orderforms.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,6 +31,12 @@ Windows::Windows(data::Session& session, profiles::ConnectionProfiles& profiles,
     links.userName = [this] { return fmConfigConexion.userName(); };
     Form1.setLinks(links);
     fmOrdenDeServicio.setOrderSynchronisation(&ordersSync);
+    // "Imprimir forma" of the editor prints through the reports center's engine.
+    fmOrdenDeServicio.setFormPrinter([this](const QString& form, int orderId) {
+        const auto which = form == reports::orderFormFile(reports::OrderForm::Asignacion) ? reports::OrderForm::Asignacion
+                                                                                           : reports::OrderForm::Recepcion;
+        fmReportes.imprimeForma(which, orderId, &fmOrdenDeServicio);
+    });
     fmOrdenDeServicio.setAdminCheck([this](data::Transaction& tr) { return fmContrasena.checkAdminPassword(tr); });
 }
 

@@ -14,6 +14,13 @@
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
 #include "navbar/navigationbar.h"
+#include "orders/receptiontab.h"
+#include "reportengine/exports.h"
+#include "reportengine/reportengine.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 using vx::dialogs::Capture;
 
@@ -314,4 +321,40 @@ TEST_F(MainWindowTest, ALongListIsReadAsItIsNeededAndSortingAndReturningStillSee
     onNextModal([](QWidget* w) { w->close(); });
     main().AbrirRegistroClick();
     EXPECT_EQ(ds.value(QStringLiteral("ORDEN_SERVICIO_ID")).toInt(), id);
+}
+
+TEST_F(MainWindowTest, ImprimirFormaOnTheReceptionTabPrintsTheOrderOpenInTheEditor)
+{
+    loginWith(QStringLiteral("SYSDBA"), vx::test::TestServer::password(), 10);
+    windows->fmReportes.setReportsFolder(QStringLiteral(VEXARO_TEMPLATES_DIR));
+    auto& ds = main().dsOSPrincipal;
+    ds.setCurrentRow(3);
+    const QString folio = ds.value(QStringLiteral("FOLIO")).toString();
+    ASSERT_FALSE(folio.isEmpty());
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("forma.pdf"));
+    QString exportError;
+    bool exported = false;
+    auto& engine = windows->fmReportes.frxReport();
+    QObject::connect(&engine, &vx::reportengine::ReportEngine::previewShown, &main(), [&](QWidget* preview) {
+        QTimer::singleShot(0, preview, [&, preview] {
+            exported = vx::reportengine::exportReport(engine.prepared(), vx::reportengine::ExportFormat::Pdf, pdf,
+                                                      &exportError);
+            static_cast<QDialog*>(preview)->reject();
+        });
+    });
+    Capture box;
+    onNextModal([](QWidget* w) {
+        auto* editor = static_cast<vx::orders::TfmOrdenDeServicio*>(w);
+        editor->tab<vx::orders::ReceptionTab>()->tbImprimirRecepcion->click();
+        w->close();
+    });
+    main().AbrirRegistroClick();
+    ASSERT_TRUE(exported) << exportError.toStdString();
+    EXPECT_TRUE(box.empty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(folio)) << folio.toStdString();
 }
