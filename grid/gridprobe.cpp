@@ -14,6 +14,20 @@
 
 namespace vx::grid {
 
+namespace {
+
+// One key per character, as a keyboard sends it: QTest's own text typing
+// knows ASCII only, so an accented letter goes as the key that carries it.
+void typeChar(QWidget* target, QChar ch)
+{
+    if (ch.unicode() < 128)
+        QTest::keyClicks(target, QString(ch));
+    else
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+} // namespace
+
 GridProbe::GridProbe(DataGrid& grid) : g_(grid)
 {
     QWidget* w = g_.window();
@@ -123,7 +137,7 @@ void GridProbe::type(const QString& text)
 {
     for (const QChar ch : text) {
         QWidget* target = g_.cellEditor() ? g_.cellEditor() : g_.view();
-        QTest::keyClicks(target, QString(ch));
+        typeChar(target, ch);
     }
 }
 
@@ -156,7 +170,11 @@ QString SearchProbe::currentText(int column) const
 
 QString SearchProbe::searchText() const { return d_.searchText(); }
 
-void SearchProbe::type(const QString& text) { QTest::keyClicks(d_.searchEdit(), text); }
+void SearchProbe::type(const QString& text)
+{
+    for (const QChar ch : text)
+        typeChar(d_.searchEdit(), ch);
+}
 
 void SearchProbe::press(int key, Qt::KeyboardModifiers mods) { QTest::keyClick(d_.searchEdit(), Qt::Key(key), mods); }
 
