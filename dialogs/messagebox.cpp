@@ -93,8 +93,16 @@ Answer show(Icon icon, Buttons buttons, const QString& text, QWidget* parent, co
     m.buttons = buttons;
     m.text = text;
     m.title = title.isEmpty() ? QCoreApplication::applicationName() : title;
+    // A window that wraps the lost connection in its own words ("No se pudo
+    // preparar el reporte...") would bury it: the loss is told on its own.
+    int lost = data::isConnectionLostText(text) ? 0 : -1;
+    for (int nl = int(text.indexOf(QLatin1Char('\n'))); lost < 0 && nl >= 0; nl = int(text.indexOf(QLatin1Char('\n'), nl + 1)))
+        if (data::isConnectionLostText(text.mid(nl + 1)))
+            lost = nl + 1;
+    if (lost > 0)
+        m.text = text.mid(lost);
     // A lost connection fails every action that follows: it is told once.
-    if (data::isConnectionLostText(text) && !data::connectionLoss::firstTelling())
+    if (lost >= 0 && !data::connectionLoss::firstTelling())
         return escapeAnswer(buttons);
     if (g_capture)
         return g_capture->respond(m);

@@ -135,4 +135,6 @@ QString OwnServer::companyDbString() const
 
 void OwnServer::stop() { runServerScript({QStringLiteral("stop"), root_}); }
 
+void OwnServer::restart() { port_ = runServerScript({QStringLiteral("start"), root_, port_}); }
+
 } // namespace vx::test

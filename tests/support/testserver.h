@@ -62,6 +62,9 @@ public:
 
     QString companyDbString() const;
     void stop();
+    // Starts it again on the same port and folder, to read what a stopped
+    // server kept.
+    void restart();
 
 private:
     QString root_;
