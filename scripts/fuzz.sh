@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each one for a
+# bounded time from its seeds in fuzz/corpus/<target>. A crash stops the run
+# and leaves the input that caused it in the build folder; once the fault is
+# fixed, that input joins the target's seeds.
+#   VEXARO_FUZZ_DIR   build folder (default build-fuzz)
+#   VEXARO_FUZZ_TIME  seconds per target (default 25)
+#   scripts/fuzz.sh [target...]
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VEXARO_FUZZ_DIR:-$repo/build-fuzz}
+seconds=${VEXARO_FUZZ_TIME:-25}
+cxx=${VEXARO_FUZZ_CXX:-clang++-14}
+
+"$repo/scripts/setup-deps.sh"
+cmake -S "$repo/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_formats fuzz_filter fuzz_hostfolio fuzz_profiles fuzz_template)
+# New inputs found during the run go to a scratch folder; the kept seeds stay as they are.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+for t in "${targets[@]}"; do
+    work=$build/run/$t
+    rm -rf "$work"; mkdir -p "$work/new"
+    echo "== $t (${seconds}s)"
+    if ! (cd "$work" && "$build/$t" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+              -print_final_stats=0 "$work/new" "$repo/fuzz/corpus/$t" >"$work/log" 2>&1); then
+        tail -n 60 "$work/log"
+        echo "$t: fallo; la entrada que lo causa quedó en $work" >&2
+        exit 1
+    fi
+    grep -E '^#[0-9]+ +DONE' "$work/log" || tail -n 2 "$work/log"
+done
