@@ -31,5 +31,5 @@ for t in "${targets[@]}"; do
         echo "$t: fallo; la entrada que lo causa quedó en $work" >&2
         exit 1
     fi
-    grep -E '^#[0-9]+ +DONE' "$work/log" || tail -n 2 "$work/log"
+    grep -E '^Done [0-9]+ runs' "$work/log" || tail -n 2 "$work/log"
 done
