@@ -5,11 +5,14 @@
 # fixed, that input joins the target's seeds.
 #   VEXARO_FUZZ_DIR   build folder (default build-fuzz)
 #   VEXARO_FUZZ_TIME  seconds per target (default 25)
+#   VEXARO_FUZZ_SEED  libFuzzer's random seed (default 1: CI repeats the
+#                     inputs already tried here; 0 picks a new one each run)
 #   scripts/fuzz.sh [target...]
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEXARO_FUZZ_DIR:-$repo/build-fuzz}
 seconds=${VEXARO_FUZZ_TIME:-25}
+seed=${VEXARO_FUZZ_SEED:-1}
 cxx=${VEXARO_FUZZ_CXX:-clang++-14}
 
 "$repo/scripts/setup-deps.sh"
@@ -25,7 +28,7 @@ for t in "${targets[@]}"; do
     work=$build/run/$t
     rm -rf "$work"; mkdir -p "$work/new"
     echo "== $t (${seconds}s)"
-    if ! (cd "$work" && "$build/$t" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+    if ! (cd "$work" && "$build/$t" -max_total_time="$seconds" -seed="$seed" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
               -print_final_stats=0 "$work/new" "$repo/fuzz/corpus/$t" >"$work/log" 2>&1); then
         tail -n 60 "$work/log"
         echo "$t: fallo; la entrada que lo causa quedó en $work" >&2
