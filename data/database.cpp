@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "fb.h"
+#include "sqlobserver.h"
 #include "transaction.h"
 
 using namespace Firebird;
@@ -105,6 +106,7 @@ void Database::executeImmediate(const QString& sql)
         connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
     }
+    notifySqlObserver(sql);
     Transaction tr(*this, QStringLiteral("trImmediate"));
     tr.start();
     const QByteArray text = sql.toUtf8();

@@ -1,4 +1,5 @@
 #include "query.h"
+#include "sqlobserver.h"
 
 #include "database.h"
 #include "fb.h"
@@ -11,6 +12,7 @@
 #include <QTime>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using namespace Firebird;
 
@@ -264,6 +266,24 @@ void Query::unprepare()
     d->columnIndex.clear();
 }
 
+namespace {
+std::mutex sqlObserverMutex;
+std::function<void(const QString&)> sqlObserver;
+} // namespace
+
+void setSqlObserver(std::function<void(const QString& sql)> observer)
+{
+    std::lock_guard<std::mutex> lock(sqlObserverMutex);
+    sqlObserver = std::move(observer);
+}
+
+void notifySqlObserver(const QString& sql)
+{
+    std::lock_guard<std::mutex> lock(sqlObserverMutex);
+    if (sqlObserver)
+        sqlObserver(sql);
+}
+
 void Query::prepare()
 {
     if (d->stmt)
@@ -278,6 +298,7 @@ void Query::prepare()
         connectionLoss::throwIfLost();
         throw DbError(QStringLiteral("La conexión a la base de datos no está abierta."));
     }
+    notifySqlObserver(sql_);
     const QByteArray text = d->parsedSql.toUtf8();
     fb::call([&](ThrowStatusWrapper* st) {
         d->stmt = att->prepare(st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);

@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ qt6-base-dev libgl-dev firebird3.0-server firebird3.0-utils firebird-dev
       libgtest-dev libbenchmark-dev libcurl4-openssl-dev python3 python3-aiosmtpd openssl xauth xvfb g++-mingw-w64-x86-64-posix
-      libxlsxwriter-dev libzint-dev poppler-utils unzip)
+      libxlsxwriter-dev libzint-dev poppler-utils unzip clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

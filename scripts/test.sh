@@ -4,10 +4,12 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEXARO_BUILD_DIR:-$repo/build}
+# Extra options for a build folder configured here, e.g. -DVEXARO_SANITIZE=ON.
+read -r -a cmake_args <<<"${VEXARO_CMAKE_ARGS:-}"
 root=$build/fbroot-test
 
 "$repo/scripts/setup-deps.sh"
-cmake -S "$repo" -B "$build" -G Ninja >/dev/null
+cmake -S "$repo" -B "$build" -G Ninja "${cmake_args[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 port=$("$repo/scripts/fbserver.sh" start "$root")

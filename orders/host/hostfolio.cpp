@@ -27,7 +27,11 @@ QString FormateaFolio(const QString& folio)
             ++n;
     if (n >= 4)
         return {};
-    const QString prefix = folio.left(n).toUpper();
+    // Letter by letter: a whole-text upper-casing may lengthen a letter
+    // ("ß" gives "SS") and the folio would no longer be nine characters.
+    QString prefix = folio.left(n);
+    for (QChar& c : prefix)
+        c = c.toUpper();
     const QString rest = folio.mid(n);
     const int room = kFolioWidth - n;
     // A longer rest is kept whole, as the folio rule writes a wide number.

@@ -3,6 +3,7 @@
 #include "dialogs/messagebox.h"
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
+#include "sqlrecorder.h"
 
 #include <QAction>
 
@@ -259,4 +260,23 @@ TEST_F(MechanicsTest, ARenameOfAMechanicAnotherWorkstationDeletedIsRefusedAndKep
     EXPECT_EQ(ds().state(), DataSet::State::Edit);
     EXPECT_EQ(probe->text(row, kNombre), QStringLiteral("Óscar Ibarra"));
     EXPECT_EQ(committedCount(QStringLiteral("NOMBRE = 'Óscar Ibarra'")), 0);
+}
+
+TEST_F(MechanicsTest, QuotesAndSqlWordsTypedIntoANameAreStoredAsTypedAndNeverBecomeSql)
+{
+    open();
+    const QString marker = QStringLiteral("O'Q\"Z'); DROP TABLE DORVA_MECANICOS; --");
+    vx::test::SqlRecorder recorder;
+    appendRow();
+    probe->type(marker);
+    fmMecanicos->tbGuardarSalir->trigger();
+    EXPECT_FALSE(fmMecanicos->isVisible());
+    EXPECT_FALSE(recorder.texts().isEmpty());
+    EXPECT_EQ(recorder.containing(marker), QStringList());
+    EXPECT_EQ(recorder.containing(QStringLiteral("DROP TABLE")), QStringList());
+    // The check's own query quotes the marker as a literal, after the recording is read.
+    EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM DORVA_MECANICOS WHERE NOMBRE = '%1'")
+                            .arg(QString(marker).replace(QLatin1Char('\''), QStringLiteral("''"))))
+                  .toInt(),
+              1);
 }

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"FourLettersGiveNothing", "ABCD1", ""}, FormatCase{"EmptyText", "", ""},
                       FormatCase{"AllZerosGiveNothing", "000000000", ""},
                       FormatCase{"AlreadyInHostForm", "A00000057", "A00000057"},
-                      FormatCase{"LongerRestKeptWhole", "A123456789", "A123456789"}),
+                      FormatCase{"LongerRestKeptWhole", "A123456789", "A123456789"},
+                      FormatCase{"ALetterThatUpperCasesLongerKeepsItsWidth", "ß12", "ß00000012"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
