@@ -64,7 +64,7 @@ QString describeChar(char32_t c)
 
 // Throws with a message naming the field when the text cannot be stored as
 // typed: a character outside WIN1252 or more characters than the column holds.
-void checkStorable(const ColumnInfo& c, const QString& text)
+void checkStorable(const ColumnInfo& c, const QString& text, bool width = true)
 {
     const QList<uint> chars = text.toUcs4();
     for (uint ch : chars)
@@ -73,7 +73,7 @@ void checkStorable(const ColumnInfo& c, const QString& text)
                                          "guardar (solo admite letras, números y signos del español y de Europa "
                                          "occidental). Quítelo o cámbielo y guarde de nuevo.")
                               .arg(fieldCaption(c.name), describeChar(char32_t(ch))));
-    if (c.kind == ColumnInfo::Kind::Text && c.charLength > 0 && chars.size() > c.charLength)
+    if (width && c.kind == ColumnInfo::Kind::Text && c.charLength > 0 && chars.size() > c.charLength)
         throw DbError(QStringLiteral("El texto no cabe en el campo %1: admite %2 caracteres y tiene %3.")
                           .arg(fieldCaption(c.name))
                           .arg(c.charLength)
@@ -457,7 +457,7 @@ void DataSet::setValue(const QString& column, const QVariant& value)
     if (col < 0)
         throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
     if (value.typeId() == QMetaType::QString && isTextKind(columns_[size_t(col)].kind))
-        checkStorable(columns_[size_t(col)], value.toString());
+        checkStorable(columns_[size_t(col)], value.toString(), false);  // windows word their own width limits
     if (!isEditing())
         edit();
     buffer_[size_t(col)] = coerce(col, value);

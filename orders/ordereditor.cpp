@@ -423,7 +423,10 @@ bool TfmOrdenDeServicio::orderStillHeld()
 
 QString TfmOrdenDeServicio::saveErrorText(const DbError& e)
 {
-    if (e.isConnectionLost() || !e.isLockConflict())
+    // An order without its folio yet is a new one, no one else's: its
+    // conflicts are the folio counter's.
+    if (e.isConnectionLost() || !e.isLockConflict() || !dsOrdenesServicios.isOpen()
+        || dsOrdenesServicios.currentRow() < 0 || isNull(dsOrdenesServicios.value(QStringLiteral("FOLIO"))))
         return e.text();
     contested_ = true;
     // Firebird 3 answers a wait that ran out and a commit met while waiting
