@@ -6,6 +6,38 @@
 
 namespace vx::app {
 
+namespace {
+
+// The file holds two short lines; anything much larger is not ours.
+constexpr qint64 kMaxBytes = 64 * 1024;
+
+// Why the file is not a settings file we may read or replace, empty when it is.
+QString damage(const QString& path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return {};
+    if (f.size() > kMaxBytes)
+        return QStringLiteral("El archivo de configuración %1 es demasiado grande (%2 bytes) para ser de este "
+                              "programa; no se leerá ni se modificará.")
+            .arg(path)
+            .arg(f.size());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};  // told by the caller, with the system's reason
+    const QByteArray bytes = f.readAll();
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        // An editor's end-of-file mark (0x1A) is text; other control bytes are not.
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != 0x1A)
+            return QStringLiteral("El archivo de configuración %1 está dañado: no es un archivo de texto. No se "
+                                  "modificará; se usan los valores iniciales.")
+                .arg(path);
+    }
+    return {};
+}
+
+} // namespace
+
 bool SettingsFile::exists() const { return QFileInfo::exists(path_); }
 
 bool SettingsFile::read(Values& values, QString* problem) const
@@ -18,6 +50,12 @@ bool SettingsFile::read(Values& values, QString* problem) const
         return false;
     }
     probe.close();
+    const QString damaged = damage(path_);
+    if (!damaged.isEmpty()) {
+        if (problem)
+            *problem = damaged;
+        return false;
+    }
     QSettings ini(path_, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError) {
         if (problem)
@@ -35,9 +73,9 @@ bool SettingsFile::write(const Values& values, QString* problem) const
 {
     if (exists()) {
         // Never overwrite what we could not read: it may be someone's file.
-        QSettings check(path_, QSettings::IniFormat);
         QFile probe(path_);
-        if (check.status() != QSettings::NoError || !probe.open(QIODevice::ReadOnly)) {
+        if (!probe.open(QIODevice::ReadOnly) || !damage(path_).isEmpty()
+            || QSettings(path_, QSettings::IniFormat).status() != QSettings::NoError) {
             if (problem)
                 *problem = QStringLiteral("No se guardó la configuración: el archivo %1 no se puede leer.").arg(path_);
             return false;

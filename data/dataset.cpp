@@ -29,6 +29,57 @@ bool isTextKind(ColumnInfo::Kind k)
 
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+// The company databases store text as WIN1252: one byte per character, the
+// ASCII and Latin-1 printable ranges plus these in 0x80-0x9F. Anything else
+// (emoji, Chinese, most symbols) would stop the server's transliteration with
+// an error in English, so it is refused before it leaves the field.
+bool storableChar(char32_t c)
+{
+    if (c == U'\t' || c == U'\n' || c == U'\r')
+        return true;
+    if (c < 0x20 || c == 0x7F)
+        return false;  // control characters are not text a person types
+    if (c < 0x7F || (c >= 0xA0 && c <= 0xFF))
+        return true;
+    static const char32_t extra[] = {0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+                                     0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x017E, 0x0178};
+    return std::find(std::begin(extra), std::end(extra), c) != std::end(extra);
+}
+
+QString fieldCaption(const QString& column)
+{
+    QString s = column.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s;
+}
+
+QString describeChar(char32_t c)
+{
+    if (c < 0x20 || c == 0x7F)
+        return QStringLiteral("un carácter de control (código %1)").arg(uint(c));
+    return QStringLiteral("\u00AB%1\u00BB").arg(QString::fromUcs4(&c, 1));
+}
+
+// Throws with a message naming the field when the text cannot be stored as
+// typed: a character outside WIN1252 or more characters than the column holds.
+void checkStorable(const ColumnInfo& c, const QString& text, bool width = true)
+{
+    const QList<uint> chars = text.toUcs4();
+    for (uint ch : chars)
+        if (!storableChar(char32_t(ch)))
+            throw DbError(QStringLiteral("El campo %1 contiene %2, que la base de datos de la empresa no puede "
+                                         "guardar (solo admite letras, números y signos del español y de Europa "
+                                         "occidental). Quítelo o cámbielo y guarde de nuevo.")
+                              .arg(fieldCaption(c.name), describeChar(char32_t(ch))));
+    if (width && c.kind == ColumnInfo::Kind::Text && c.charLength > 0 && chars.size() > c.charLength)
+        throw DbError(QStringLiteral("El texto no cabe en el campo %1: admite %2 caracteres y tiene %3.")
+                          .arg(fieldCaption(c.name))
+                          .arg(c.charLength)
+                          .arg(chars.size()));
+}
+
 bool isNumber(const QVariant& v)
 {
     return v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
@@ -405,6 +456,8 @@ void DataSet::setValue(const QString& column, const QVariant& value)
     const int col = columnIndex(column);
     if (col < 0)
         throw DbError(QStringLiteral("El campo %1 no existe en %2.").arg(column.toUpper(), name_));
+    if (value.typeId() == QMetaType::QString && isTextKind(columns_[size_t(col)].kind))
+        checkStorable(columns_[size_t(col)], value.toString(), false);  // windows word their own width limits
     if (!isEditing())
         edit();
     buffer_[size_t(col)] = coerce(col, value);
@@ -482,8 +535,8 @@ void DataSet::setText(const QString& column, const QString& text)
         break;
     }
     case ColumnInfo::Kind::Text:
-        if (c.charLength > 0 && text.size() > c.charLength)
-            throw DbError(QStringLiteral("El texto no cabe en el campo: admite %1 caracteres.").arg(c.charLength));
+    case ColumnInfo::Kind::TextBlob:
+        checkStorable(c, text);
         v = text;
         break;
     default:
@@ -587,6 +640,27 @@ void DataSet::runRefresh(std::vector<QVariant>& values)
         }
     }
     refresh_->close();
+}
+
+QStringList DataSet::mergeStored()
+{
+    requireOpen();
+    if (state_ != State::Edit || refreshSql_.isEmpty())
+        return {};
+    std::vector<QVariant> stored = oldBuffer_;
+    runRefresh(stored);
+    QStringList changed;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (stored[i] == oldBuffer_[i])
+            continue;
+        changed << columns_[i].name;
+        if (buffer_[i] == oldBuffer_[i])
+            buffer_[i] = stored[i];
+    }
+    oldBuffer_ = std::move(stored);
+    if (!changed.isEmpty())
+        emit rowChanged(current_);
+    return changed;
 }
 
 bool DataSet::post()

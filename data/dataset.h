@@ -123,6 +123,12 @@ public:
     // leaving the row in editing with what was typed.
     bool post();
     void cancel();
+    // For a row in editing: reads it again as stored now. Columns not typed
+    // in take the stored value, typed ones keep what was typed, and the
+    // values it was read with become the stored ones. Returns the columns
+    // changed in the database since the row was read (by another
+    // workstation, once its transaction committed).
+    QStringList mergeStored();
     bool remove();  // false when beforeDelete refused
 
     bool locate(const QString& column, const QVariant& value);

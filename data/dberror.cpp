@@ -55,6 +55,11 @@ bool DbError::isLockTimeout() const
     return hasCode(isc_lock_timeout);
 }
 
+bool DbError::isUpdateConflict() const
+{
+    return hasCode(isc_update_conflict) && !hasCode(isc_lock_conflict) && !hasCode(isc_lock_timeout);
+}
+
 QString connectionLostText(const QString& serverText)
 {
     return kLostLead

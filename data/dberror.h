@@ -28,6 +28,10 @@ public:
     // A wait for a row another transaction holds ran out its lock timeout;
     // the other side is still at work.
     bool isLockTimeout() const;
+    // The row was changed by a transaction that committed while this one
+    // waited for it (not one still at work): the stored values are no
+    // longer the ones read.
+    bool isUpdateConflict() const;
     // The transaction that holds the row a conflict is about, as the server
     // names it (isc_concurrent_transaction); 0 when it names none.
     qint64 concurrentTransaction() const { return concurrentTransaction_; }

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace vx::data {
 class DataSet;
+class DbError;
 class Transaction;
 }
 
@@ -41,6 +42,9 @@ public:
     // Posts the order record and every tab's line being edited, without a
     // commit; false when a post was refused or failed (already told).
     virtual bool postEdits() = 0;
+    // A failed post of the order in the user's words: another workstation's
+    // pending or stored change to the order is told as such.
+    virtual QString saveErrorText(const data::DbError& e) = 0;
     virtual bool editorReread() = 0;
     virtual void closeEditor(EditorExit how) = 0;
     virtual void setCostLock(bool locked) = 0;

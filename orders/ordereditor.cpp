@@ -16,6 +16,7 @@
 #include "data/formats.h"
 #include "data/query.h"
 #include "data/session.h"
+#include "data/transaction.h"
 #include "dialogs/messagebox.h"
 #include "grid/fieldbinder.h"
 
@@ -333,10 +334,114 @@ bool TfmOrdenDeServicio::editorReread()
 
 bool TfmOrdenDeServicio::dsOrdenesServiciosBeforePost(DataSet& ds)
 {
+    if (contested_ && ds.state() == DataSet::State::Edit) {
+        // What the other workstation stored is taken first, so that this
+        // post does not put back the values it replaced.
+        QStringList changed = ds.mergeStored();
+        if (!changed.isEmpty()) {
+            for (QString& c : changed)
+                c = c.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+            showError(QStringLiteral("Otra estación de trabajo guardó cambios en esta orden mientras usted la "
+                                     "editaba (%1). Ahora se muestran sus valores en lo que usted no había "
+                                     "modificado; lo que usted escribió se conserva. Revise la orden y guarde de "
+                                     "nuevo.")
+                          .arg(changed.join(QStringLiteral(", "))));
+            return false;
+        }
+        contested_ = false;
+    }
     for (OrderTab* t : tabs_)
         if (!t->beforeOrderPost(ds))
             return false;
     return true;
+}
+
+QString TfmOrdenDeServicio::holderOf(qint64 transactionId)
+{
+    if (transactionId <= 0)
+        return {};
+    // The monitoring tables show other users' connections only to an
+    // administrator; anyone else learns the transaction alone.
+    try {
+        data::Transaction tr(session_.IBDatabase1, QStringLiteral("trMonitor"));
+        tr.setReadOnly(true);
+        tr.start();
+        QString user;
+        {
+            data::Query q(tr, QStringLiteral(
+                                  "SELECT A.MON$USER, A.MON$REMOTE_ADDRESS\n"
+                                  "FROM MON$TRANSACTIONS T\n"
+                                  "JOIN MON$ATTACHMENTS A ON (A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID)\n"
+                                  "WHERE T.MON$TRANSACTION_ID = :TRANSACCION"));
+            q.setParam(QStringLiteral("TRANSACCION"), transactionId);
+            q.execute();
+            if (q.next()) {
+                user = q.value(0).toString().trimmed();
+                const QString address = q.value(1).toString().trimmed();
+                if (!address.isEmpty())
+                    user += QStringLiteral(" desde %1").arg(address);
+            }
+            q.close();
+        }
+        tr.commit();
+        if (!user.isEmpty())
+            return QStringLiteral("usuario %1, transacción %2").arg(user).arg(transactionId);
+    } catch (const DbError&) {
+        // Who holds it is a courtesy; the message stands without it.
+    }
+    return QStringLiteral("transacción %1").arg(transactionId);
+}
+
+bool TfmOrdenDeServicio::orderStillHeld()
+{
+    const QVariant id = dsOrdenesServicios.isOpen() ? dsOrdenesServicios.value(kId) : QVariant();
+    if (isNull(id))
+        return false;
+    // A lock taken without waiting, in a transaction of its own, fails at
+    // once while another transaction holds the order.
+    bool held = false;
+    try {
+        data::Transaction probe(session_.IBDatabase1, QStringLiteral("trOrdenProbe"));
+        probe.setLockTimeout(0);
+        probe.start();
+        try {
+            data::Query q(probe, QStringLiteral("SELECT ORDEN_SERVICIO_ID FROM DORVA_ORDENES_SERVICIOS\n"
+                                                "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID WITH LOCK"));
+            q.setParam(QStringLiteral("ORDEN_SERVICIO_ID"), id);
+            q.execute();
+            q.next();
+            q.close();
+        } catch (const DbError& p) {
+            held = p.isLockConflict();
+        }
+        probe.rollback();
+    } catch (const DbError&) {
+        // No answer: the message without the distinction stands.
+    }
+    return held;
+}
+
+QString TfmOrdenDeServicio::saveErrorText(const DbError& e)
+{
+    // An order without its folio yet is a new one, no one else's: its
+    // conflicts are the folio counter's.
+    if (e.isConnectionLost() || !e.isLockConflict() || !dsOrdenesServicios.isOpen()
+        || dsOrdenesServicios.currentRow() < 0 || isNull(dsOrdenesServicios.value(QStringLiteral("FOLIO"))))
+        return e.text();
+    contested_ = true;
+    // Firebird 3 answers a wait that ran out and a commit met while waiting
+    // with the same codes; whether the order is still held tells them apart.
+    if (e.isUpdateConflict() && !orderStillHeld())
+        return QStringLiteral(
+            "No se guardaron los cambios: otra estación de trabajo guardó cambios en esta orden mientras usted la "
+            "editaba. Lo que usted escribió sigue en pantalla; al guardar de nuevo se leerán primero los cambios de "
+            "la otra estación para que usted los revise.");
+    const QString holder = holderOf(e.concurrentTransaction());
+    return QStringLiteral(
+               "No se guardaron los cambios: otra estación de trabajo está modificando esta orden%1 y aún no termina. "
+               "Lo que usted escribió sigue en pantalla; guarde de nuevo cuando la otra estación haya guardado o "
+               "cancelado sus cambios.")
+        .arg(holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder));
 }
 
 bool TfmOrdenDeServicio::orderSave()
@@ -347,9 +452,12 @@ bool TfmOrdenDeServicio::orderSave()
         OrderSave save(dsOrdenesServicios, trWriteOrden);
         for (OrderTab* t : tabs_)
             save.addLinePost([t] { return t->postEdited(); });
-        return save.run();
+        const bool saved = save.run();
+        if (saved)
+            contested_ = false;
+        return saved;
     } catch (const DbError& e) {
-        showError(e.text());
+        showError(saveErrorText(e));
         return false;
     }
 }
@@ -366,7 +474,7 @@ bool TfmOrdenDeServicio::postEdits()
                 return false;
         return true;
     } catch (const DbError& e) {
-        showError(e.text());
+        showError(saveErrorText(e));
         return false;
     }
 }

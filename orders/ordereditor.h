@@ -83,6 +83,9 @@ public:
     // the window open with what was typed.
     bool orderSave() override;     // folio when missing, posts, commit
     bool postEdits() override;
+    // A conflict with another workstation says who holds the order when the
+    // server tells, and arms the re-read of the next post.
+    QString saveErrorText(const vx::data::DbError& e) override;
     bool editorReread() override;  // everything read again, in a new transaction when needed
     void closeEditor(EditorExit how) override;
     // The cost check's lock: tabs disabled and the warning shown.
@@ -113,6 +116,8 @@ private:
     void apply(const SyncResult& result);
     bool dsOrdenesServiciosBeforePost(vx::data::DataSet& ds);
     void showError(const QString& text);
+    QString holderOf(qint64 transactionId);
+    bool orderStillHeld();
 
     vx::data::Session& session_;
     std::vector<OrderTab*> tabs_;
@@ -120,7 +125,10 @@ private:
     OrderSynchronisation* sync_ = nullptr;
     std::function<bool(vx::data::Transaction&)> adminCheck_;
     std::function<void(const QString&, int)> printer_;
-    bool recordFresh_ = false;  // read by prepareOrder() and not touched since
+    bool recordFresh_ = false;
+    // A save met another workstation's change to this order: the next save
+    // first takes what that workstation stored.
+    bool contested_ = false;  // read by prepareOrder() and not touched since
     int currentOrderId_ = 0;
     int selectedCustomer_ = 0;
     SalesOrder salesOrder_;

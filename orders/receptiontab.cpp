@@ -451,7 +451,7 @@ bool ReceptionTab::receptionSave()
         if (!order_.post())
             return false;
     } catch (const DbError& e) {
-        showError(e.text());
+        showError(editor_.saveErrorText(e));
         return false;
     }
     return editor_.orderSave();

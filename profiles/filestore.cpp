@@ -366,6 +366,16 @@ std::unique_ptr<detail::RegNode> FileStore::load() const
              QStringLiteral("No se puede leer el archivo de conexiones «%1»: %2.")
                  .arg(shown, fileErrorText(f.error())));
     }
+    // A profiles file holds a few kilobytes; a huge one is not ours and is
+    // not read into memory whole.
+    constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    if (f.size() > kMaxBytes) {
+        fail(errc::BadStoreFile, QStringLiteral("El archivo de conexiones «%1» está dañado: mide %2 bytes, demasiado "
+                                                "para ser un archivo de conexiones. No se modificará hasta que se "
+                                                "corrija.")
+                                     .arg(shown)
+                                     .arg(f.size()));
+    }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         fail(errc::BadStoreFile, QStringLiteral("No se puede leer el archivo de conexiones «%1»: %2.")

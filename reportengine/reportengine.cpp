@@ -49,7 +49,7 @@ bool ReportEngine::loadFromFile(const QString& path)
         return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        loadError_ = f.errorString();
+        loadError_ = QStringLiteral("no se puede abrir el archivo (%1)").arg(f.errorString());
         return true;
     }
     try {

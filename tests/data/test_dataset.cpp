@@ -421,3 +421,60 @@ TEST_F(OnDemand, ReReadKeepsTheRowBeyondTheFirstBlock)
     EXPECT_EQ(list.value(QStringLiteral("ID")).toInt(), 75);
     EXPECT_LT(list.rowCount(), 250);
 }
+
+// Text for a WIN1252 column: whatever the column's character set holds is
+// stored exactly as typed, SQL and quotes included; anything else is refused
+// before it reaches the server, naming the field, and the row keeps its value.
+TEST_F(DataSetTest, TextIsStoredExactlyOrRefusedBeforeTheServerNamingTheField)
+{
+    struct Case {
+        QString text;
+        const char* refusal;  // nullptr: stored exactly
+    };
+    const Case cases[] = {
+        {QStringLiteral("a'b\";--"), nullptr},
+        {QStringLiteral("' OR 1=1"), nullptr},
+        {QStringLiteral(":NOMBRE ?"), nullptr},
+        {QStringLiteral("€ŠŽœŸ‰ñÿ"), nullptr},
+        {QStringLiteral("tab\tline\n"), nullptr},
+        {QStringLiteral("0123456789"), nullptr},
+        {QStringLiteral("01234567890"), "El texto no cabe en el campo Nombre: admite 10 caracteres y tiene 11."},
+        {QStringLiteral("漢字"), "El campo Nombre contiene «漢», que la base de datos de la empresa no puede guardar"},
+        {QStringLiteral("ok 😀"), "El campo Nombre contiene «😀»"},
+        {QStringLiteral("Ω"), "El campo Nombre contiene «Ω»"},
+        {QStringLiteral("a\x01"), "El campo Nombre contiene un carácter de control (código 1)"},
+        {QString(QChar(0)), "un carácter de control (código 0)"},
+    };
+    orders->open();
+    lines->open();
+    ASSERT_TRUE(lines->locate(QStringLiteral("SERVICIO_ID"), 10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString before = selectValue(*tr, QStringLiteral("SELECT NOMBRE FROM LINEAS WHERE SERVICIO_ID = 10")).toString();
+        for (bool typed : {true, false}) {
+            try {
+                if (typed)
+                    lines->setText(QStringLiteral("NOMBRE"), c.text);
+                else
+                    lines->setValue(QStringLiteral("NOMBRE"), c.text);
+                // A value set by the program is held to the character set only;
+                // windows word their own width limits.
+                ASSERT_TRUE(c.refusal == nullptr || (!typed && QString::fromUtf8(c.refusal).startsWith(
+                                                                   QStringLiteral("El texto no cabe"))))
+                    << "not refused";
+                if (!typed && c.refusal)
+                    lines->cancel();
+            } catch (const DbError& e) {
+                ASSERT_NE(c.refusal, nullptr) << e.text().toStdString();
+                EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(c.refusal))
+                            || e.text().contains(QString::fromUtf8(c.refusal)))
+                    << e.text().toStdString();
+                EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), before);
+            }
+        }
+        if (lines->isEditing())
+            ASSERT_TRUE(lines->post());
+        EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT NOMBRE FROM LINEAS WHERE SERVICIO_ID = 10")).toString(),
+                  c.refusal ? before : c.text);
+    }
+}
