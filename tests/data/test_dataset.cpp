@@ -472,8 +472,9 @@ TEST_F(DataSetTest, TextIsStoredExactlyOrRefusedBeforeTheServerNamingTheField)
                 EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), before);
             }
         }
-        if (lines->isEditing())
+        if (lines->isEditing()) {
             ASSERT_TRUE(lines->post());
+        }
         EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT NOMBRE FROM LINEAS WHERE SERVICIO_ID = 10")).toString(),
                   c.refusal ? before : c.text);
     }

@@ -66,8 +66,9 @@ TEST_P(ScaledInteger, RoundsTheDecimalAsWritten)
     const ScaledCase& c = GetParam();
     qint64 out = -777;
     EXPECT_EQ(toScaledInteger(c.value, c.scale, out), c.ok) << c.value.toString().toStdString();
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(out, c.expected) << c.value.toString().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -97,8 +98,9 @@ TEST_P(NumberParse, ReadsPointDecimalsAndThousandsInThrees)
 {
     double out = -1;
     EXPECT_EQ(parseNumber(QString::fromUtf8(GetParam().text), out), GetParam().ok) << GetParam().text;
-    if (GetParam().ok)
+    if (GetParam().ok) {
         EXPECT_DOUBLE_EQ(out, GetParam().expected) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberParse,

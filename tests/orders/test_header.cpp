@@ -143,7 +143,6 @@ TEST_F(HeaderTest, TheCustomerFillShowsTheAddressAndReplacesThePaymentConditionU
 TEST_F(HeaderTest, ACustomerWithoutConditionOrAddressLeavesThemEmptyAndStoresConditionZero)
 {
     openNew();
-    auto& e = editor();
     {
         SearchCapture pick(typing("Sebasti"));
         reception().dblClientes->openSearch();
@@ -212,7 +211,6 @@ TEST_F(HeaderTest, CorreoShowsTheSiteAddressAfterAFillAndThePrincipalAddressOnce
 TEST_F(HeaderTest, FieldsTakeNoMoreThanTheirColumnAndNumbersOnlyDigits)
 {
     openNew();
-    auto& e = editor();
     QTest::keyClicks(reception().edMarca, QString(60, QLatin1Char('M')));
     EXPECT_EQ(reception().edMarca->text().size(), 50);
     QTest::keyClicks(reception().edColor, QString(30, QLatin1Char('C')));
