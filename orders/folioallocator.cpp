@@ -1,6 +1,7 @@
 #include "folioallocator.h"
 
 #include "data/dberror.h"
+#include "data/lockprobe.h"
 #include "data/query.h"
 #include "data/transaction.h"
 
@@ -39,19 +40,8 @@ bool stillHeld(const data::DbError& e, data::Transaction& tr)
         return true;
     if (tr.lockTimeout() <= 0 || !e.isLockConflict())
         return false;
-    data::Transaction probe(tr.database(), QStringLiteral("trFolioProbe"));
-    probe.setLockTimeout(0);
-    probe.start();
-    bool held = false;
-    try {
-        data::Query q(probe, QString::fromLatin1(kProbe));
-        q.execute();
-        q.next();
-    } catch (const data::DbError& p) {
-        held = p.isLockConflict() && p.concurrentTransaction() == e.concurrentTransaction();
-    }
-    probe.rollback();
-    return held;
+    const auto holder = data::lockHolder(tr.database(), QString::fromLatin1(kProbe));
+    return holder && *holder == e.concurrentTransaction();
 }
 
 } // namespace

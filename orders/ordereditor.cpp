@@ -2,6 +2,8 @@
 // with its synchronisation points, the order save, the re-read and the ways out.
 #include "ordereditor.h"
 
+#include "data/lockprobe.h"
+
 #include "assignmenttab.h"
 #include "followuptab.h"
 #include "ordersave.h"
@@ -368,11 +370,7 @@ QString TfmOrdenDeServicio::holderOf(qint64 transactionId)
         tr.start();
         QString user;
         {
-            data::Query q(tr, QStringLiteral(
-                                  "SELECT A.MON$USER, A.MON$REMOTE_ADDRESS\n"
-                                  "FROM MON$TRANSACTIONS T\n"
-                                  "JOIN MON$ATTACHMENTS A ON (A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID)\n"
-                                  "WHERE T.MON$TRANSACTION_ID = :TRANSACCION"));
+            data::Query q(tr, sql::transactionHolder());
             q.setParam(QStringLiteral("TRANSACCION"), transactionId);
             q.execute();
             if (q.next()) {
@@ -397,28 +395,13 @@ bool TfmOrdenDeServicio::orderStillHeld()
     const QVariant id = dsOrdenesServicios.isOpen() ? dsOrdenesServicios.value(kId) : QVariant();
     if (isNull(id))
         return false;
-    // A lock taken without waiting, in a transaction of its own, fails at
-    // once while another transaction holds the order.
-    bool held = false;
     try {
-        data::Transaction probe(session_.IBDatabase1, QStringLiteral("trOrdenProbe"));
-        probe.setLockTimeout(0);
-        probe.start();
-        try {
-            data::Query q(probe, QStringLiteral("SELECT ORDEN_SERVICIO_ID FROM DORVA_ORDENES_SERVICIOS\n"
-                                                "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID WITH LOCK"));
-            q.setParam(QStringLiteral("ORDEN_SERVICIO_ID"), id);
-            q.execute();
-            q.next();
-            q.close();
-        } catch (const DbError& p) {
-            held = p.isLockConflict();
-        }
-        probe.rollback();
+        return data::lockHolder(session_.IBDatabase1, sql::lockOrder(), QStringLiteral("ORDEN_SERVICIO_ID"), id)
+            .has_value();
     } catch (const DbError&) {
         // No answer: the message without the distinction stands.
+        return false;
     }
-    return held;
 }
 
 QString TfmOrdenDeServicio::saveErrorText(const DbError& e)

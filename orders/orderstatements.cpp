@@ -256,6 +256,20 @@ QString followUp()
         "WHERE S.ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID");
 }
 
+QString transactionHolder()
+{
+    return QStringLiteral("SELECT A.MON$USER, A.MON$REMOTE_ADDRESS\n"
+                          "FROM MON$TRANSACTIONS T\n"
+                          "JOIN MON$ATTACHMENTS A ON (A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID)\n"
+                          "WHERE T.MON$TRANSACTION_ID = :TRANSACCION");
+}
+
+QString lockOrder()
+{
+    return QStringLiteral("SELECT ORDEN_SERVICIO_ID FROM DORVA_ORDENES_SERVICIOS\n"
+                          "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID WITH LOCK");
+}
+
 } // namespace vx::orders::sql
 
 namespace vx::orders {

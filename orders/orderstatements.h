@@ -17,6 +17,13 @@ QString orderInsert();
 QString orderUpdate();
 QString orderDelete();
 
+// Who holds a transaction another workstation's save met (parameter
+// TRANSACCION); only an administrator sees other users' connections.
+QString transactionHolder();
+// The order row locked without waiting, to learn whether another
+// workstation still holds it (parameter ORDEN_SERVICIO_ID).
+QString lockOrder();
+
 // Lookup lists.
 QString customersByName();
 QString customersByKey();
