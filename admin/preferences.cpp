@@ -33,12 +33,6 @@ using data::DbError;
 
 namespace {
 
-// The columns the insert and update statements write, in their order.
-const char* const kColumns[] = {"SERIE_COTIZACION", "ALMACEN_COTIZACION", "SERIE_OC",         "ALMACEN_OC",
-                                "MAIL_SERVIDOR",    "MAIL_CORREOEMISOR",  "MAIL_USUARIO",     "MAIL_CONTRASENIA",
-                                "MAIL_PUERTO",      "MAIL_DESCRIPCION",   "MAIL_SUBJECT",     "CONTRASENA_ADMIN",
-                                "SSL",              "TLS"};
-
 constexpr int kMessageLength = 2000;
 
 QComboBox* seriesCombo(QWidget* parent, const QString& name)
@@ -82,23 +76,62 @@ QString TfmPreferencias::selectStatement()
 
 QString TfmPreferencias::insertStatement()
 {
-    QStringList columns{QStringLiteral("CONFIGURACION_ID")};
-    for (const char* c : kColumns)
-        columns << QString::fromLatin1(c);
-    QStringList params;
-    for (const QString& c : columns)
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("INSERT INTO DORVA_CONFIGURACION(\n    ") + columns.join(QStringLiteral(",\n    "))
-        + QStringLiteral("\n)\nVALUES(\n    ") + params.join(QStringLiteral(",\n    ")) + QStringLiteral("\n)");
+    return QStringLiteral("INSERT INTO DORVA_CONFIGURACION(\n"
+                          "    CONFIGURACION_ID,\n"
+                          "    SERIE_COTIZACION,\n"
+                          "    ALMACEN_COTIZACION,\n"
+                          "    SERIE_OC,\n"
+                          "    ALMACEN_OC,\n"
+                          "    MAIL_SERVIDOR,\n"
+                          "    MAIL_CORREOEMISOR,\n"
+                          "    MAIL_USUARIO,\n"
+                          "    MAIL_CONTRASENIA,\n"
+                          "    MAIL_PUERTO,\n"
+                          "    MAIL_DESCRIPCION,\n"
+                          "    MAIL_SUBJECT,\n"
+                          "    CONTRASENA_ADMIN,\n"
+                          "    SSL,\n"
+                          "    TLS\n"
+                          ")\n"
+                          "VALUES(\n"
+                          "    :CONFIGURACION_ID,\n"
+                          "    :SERIE_COTIZACION,\n"
+                          "    :ALMACEN_COTIZACION,\n"
+                          "    :SERIE_OC,\n"
+                          "    :ALMACEN_OC,\n"
+                          "    :MAIL_SERVIDOR,\n"
+                          "    :MAIL_CORREOEMISOR,\n"
+                          "    :MAIL_USUARIO,\n"
+                          "    :MAIL_CONTRASENIA,\n"
+                          "    :MAIL_PUERTO,\n"
+                          "    :MAIL_DESCRIPCION,\n"
+                          "    :MAIL_SUBJECT,\n"
+                          "    :CONTRASENA_ADMIN,\n"
+                          "    :SSL,\n"
+                          "    :TLS\n"
+                          ")");
 }
 
 QString TfmPreferencias::updateStatement()
 {
-    QStringList sets;
-    for (const char* c : kColumns)
-        sets << QString::fromLatin1(c) + QStringLiteral(" = :") + QString::fromLatin1(c);
-    return QStringLiteral("UPDATE DORVA_CONFIGURACION\nSET \n    ") + sets.join(QStringLiteral(",\n    "))
-        + QStringLiteral("\nWHERE\n    CONFIGURACION_ID = :OLD_CONFIGURACION_ID");
+    return QStringLiteral("UPDATE DORVA_CONFIGURACION\n"
+                          "SET \n"
+                          "    SERIE_COTIZACION = :SERIE_COTIZACION,\n"
+                          "    ALMACEN_COTIZACION = :ALMACEN_COTIZACION,\n"
+                          "    SERIE_OC = :SERIE_OC,\n"
+                          "    ALMACEN_OC = :ALMACEN_OC,\n"
+                          "    MAIL_SERVIDOR = :MAIL_SERVIDOR,\n"
+                          "    MAIL_CORREOEMISOR = :MAIL_CORREOEMISOR,\n"
+                          "    MAIL_USUARIO = :MAIL_USUARIO,\n"
+                          "    MAIL_CONTRASENIA = :MAIL_CONTRASENIA,\n"
+                          "    MAIL_PUERTO = :MAIL_PUERTO,\n"
+                          "    MAIL_DESCRIPCION = :MAIL_DESCRIPCION,\n"
+                          "    MAIL_SUBJECT = :MAIL_SUBJECT,\n"
+                          "    CONTRASENA_ADMIN = :CONTRASENA_ADMIN,\n"
+                          "    SSL = :SSL,\n"
+                          "    TLS = :TLS\n"
+                          "WHERE\n"
+                          "    CONFIGURACION_ID = :OLD_CONFIGURACION_ID");
 }
 
 QString TfmPreferencias::refreshStatement()

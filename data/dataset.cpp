@@ -663,6 +663,27 @@ QStringList DataSet::mergeStored()
     return changed;
 }
 
+void DataSet::executeWrite(Query& q, bool deleting)
+{
+    try {
+        q.execute();
+    } catch (const DbError& e) {
+        if (e.isConnectionLost() || !e.isLockConflict())
+            throw;
+        // A row another workstation holds or has just changed is the usual
+        // failure of a save on a shared server, and the server says it in
+        // English; the codes stay for callers that tell conflicts apart.
+        throw DbError(deleting ? QStringLiteral("No se borró el registro: otra estación de trabajo lo está "
+                                                "modificando o acaba de guardarlo. Intente de nuevo cuando la otra "
+                                                "estación haya terminado.")
+                               : QStringLiteral("No se guardaron los cambios: otra estación de trabajo está "
+                                                "modificando este registro o acaba de guardarlo. Lo que usted "
+                                                "escribió sigue en pantalla; guarde de nuevo cuando la otra "
+                                                "estación haya terminado."),
+                      e.gdsCode(), e.codes(), e.concurrentTransaction());
+    }
+}
+
 bool DataSet::post()
 {
     requireOpen();
@@ -679,7 +700,7 @@ bool DataSet::post()
         q = std::make_unique<Query>(*tr_, sql);
     q->prepare();
     fillParams(*q, buffer_, oldBuffer_);
-    q->execute();
+    executeWrite(*q, false);
     if (!inserting && changesExistingRows(sql) && q->rowsAffected() == 0)
         throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo borró o cambió este "
                                      "registro mientras usted lo editaba. Lo que escribió sigue en pantalla; "
@@ -759,7 +780,7 @@ bool DataSet::remove()
     const int rowIndex = visible_[size_t(current_)];
     const auto& values = rows_[size_t(rowIndex)].values;
     fillParams(*delete_, values, values);
-    delete_->execute();
+    executeWrite(*delete_, true);
     if (changesExistingRows(deleteSql_) && delete_->rowsAffected() == 0)
         throw DbError(QStringLiteral("No se borró el registro: otra estación de trabajo ya lo borró o lo cambió. "
                                      "Lea de nuevo los datos para ver cómo quedó."));

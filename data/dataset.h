@@ -161,6 +161,9 @@ private:
     void resolveBlobs(std::vector<QVariant>& values) const;
     void fillParams(Query& q, const std::vector<QVariant>& values,
                     const std::vector<QVariant>& oldValues) const;
+    // Runs an insert, update or delete; a row held by another transaction
+    // becomes a Spanish message.
+    void executeWrite(Query& q, bool deleting);
     void runRefresh(std::vector<QVariant>& values);
     void masterScrolled();
     void applyFilter();

@@ -10,9 +10,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace Firebird;
 
@@ -268,20 +270,30 @@ void Query::unprepare()
 
 namespace {
 std::mutex sqlObserverMutex;
-std::function<void(const QString&)> sqlObserver;
+std::vector<std::pair<int, std::function<void(const QString&)>>> sqlObservers;
+int nextSqlObserver = 1;
 } // namespace
 
-void setSqlObserver(std::function<void(const QString& sql)> observer)
+int addSqlObserver(std::function<void(const QString& sql)> observer)
 {
     std::lock_guard<std::mutex> lock(sqlObserverMutex);
-    sqlObserver = std::move(observer);
+    sqlObservers.emplace_back(nextSqlObserver, std::move(observer));
+    return nextSqlObserver++;
+}
+
+void removeSqlObserver(int id)
+{
+    std::lock_guard<std::mutex> lock(sqlObserverMutex);
+    sqlObservers.erase(std::remove_if(sqlObservers.begin(), sqlObservers.end(),
+                                      [id](const auto& o) { return o.first == id; }),
+                       sqlObservers.end());
 }
 
 void notifySqlObserver(const QString& sql)
 {
     std::lock_guard<std::mutex> lock(sqlObserverMutex);
-    if (sqlObserver)
-        sqlObserver(sql);
+    for (const auto& o : sqlObservers)
+        o.second(sql);
 }
 
 void Query::prepare()

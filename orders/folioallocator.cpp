@@ -75,8 +75,19 @@ qint64 FolioAllocator::allocate()
         } catch (const data::DbError& e) {
             // A failed statement leaves nothing behind, so it can simply run again.
             // A wait that ran out means the other save is still at work: give up.
-            if (!isRetryable(e) || attempt >= kMaxAttempts || total.elapsed() >= budgetMs || stillHeld(e, tr_))
+            if (!isRetryable(e))
                 throw;
+            if (attempt >= kMaxAttempts || total.elapsed() >= budgetMs || stillHeld(e, tr_)) {
+                if (e.isConnectionLost() || !e.isLockConflict())
+                    throw;
+                // The server's words are English and technical; the codes stay
+                // for callers that tell conflicts apart.
+                throw data::DbError(
+                    QStringLiteral("No se guardó la orden: otra estación de trabajo está guardando una orden nueva y "
+                                   "aún no termina, y el número de folio no se puede tomar mientras tanto. Lo que "
+                                   "usted escribió sigue en pantalla; guarde de nuevo en unos momentos."),
+                    e.gdsCode(), e.codes(), e.concurrentTransaction());
+            }
         }
     }
 }

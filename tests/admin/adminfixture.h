@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "admin/mechanics.h"
 #include "admin/password.h"
 #include "admin/preferences.h"
@@ -41,11 +42,16 @@ protected:
     }
 
     // Runs a statement on the company as SYSDBA, committed at once.
-    void execute(const QString& sql) { company->connect()->executeImmediate(sql); }
+    void execute(const QString& sql)
+    {
+        vx::test::OwnSql own;
+        company->connect()->executeImmediate(sql);
+    }
 
     // What another workstation sees: committed rows only.
     QVariant committed(const QString& sql)
     {
+        vx::test::OwnSql own;
         auto db = company->connect();
         vx::data::Transaction tr(*db, QStringLiteral("otraEstacion"));
         tr.start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "app/program.h"
 #include "app/windows.h"
 #include "data/query.h"
@@ -105,6 +106,7 @@ protected:
     // Runs one statement on a database of this installation as SYSDBA.
     void onDatabase(const QString& file, const QString& sql)
     {
+        vx::test::OwnSql own;
         vx::data::Database db;
         db.setDatabaseName(vx::test::TestServer::dbString(dataDir + file));
         db.addParam(QStringLiteral("user_name=SYSDBA"));

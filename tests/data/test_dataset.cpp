@@ -1,4 +1,5 @@
 #include "freshdb.h"
+#include "sqlcheck.h"
 
 #include "data/dataset.h"
 #include "data/dberror.h"
@@ -53,6 +54,7 @@ protected:
     }
     int count(const char* where)
     {
+        vx::test::OwnSql own;
         return selectValue(*tr, QStringLiteral("SELECT COUNT(*) FROM LINEAS WHERE ") + QString::fromUtf8(where)).toInt();
     }
 
@@ -310,6 +312,48 @@ INSTANTIATE_TEST_SUITE_P(Stations, RowGoneElsewhere,
                          ::testing::Values(OtherStation{"deleted", "DELETE FROM LINEAS WHERE SERVICIO_ID = 10"},
                                            OtherStation{"rekeyed", "UPDATE LINEAS SET SERVICIO_ID = 12 WHERE SERVICIO_ID = 10"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another workstation holds line 10 in a transaction it has not ended.
+TEST_F(DataSetTest, ALineAnotherWorkstationHoldsIsToldInSpanishAndWhatWasTypedStays)
+{
+    tr->commit();
+    tr->setLockTimeout(1);
+    tr->start();
+    orders->open();
+    lines->open();
+    Transaction other(*db, QStringLiteral("otra"));
+    other.start();
+    Query(other, QStringLiteral("UPDATE LINEAS SET IMPORTE = 5 WHERE SERVICIO_ID = 10")).execute();
+
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
+    try {
+        lines->post();
+        FAIL() << "a save over a held line was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se guardaron los cambios: otra estación de trabajo está "
+                                                       "modificando este registro")))
+            << e.what();
+        EXPECT_TRUE(e.isLockConflict());
+    }
+    EXPECT_EQ(lines->state(), DataSet::State::Edit);
+    EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("tecleado"));
+    lines->cancel();
+    try {
+        lines->remove();
+        FAIL() << "a delete of a held line was reported as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se borró el registro: otra estación de trabajo lo está "
+                                                       "modificando")))
+            << e.what();
+    }
+    EXPECT_EQ(lines->rowCount(), 2);
+
+    // Once the other workstation is done, the same edit goes through.
+    other.rollback();
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
+    EXPECT_TRUE(lines->post());
+    EXPECT_EQ(count("NOMBRE = 'tecleado'"), 1);
+}
 
 TEST_F(DataSetTest, ANewRowWhoseReReadFailsIsNotStoredTwice)
 {

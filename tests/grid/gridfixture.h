@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/query.h"
@@ -119,7 +120,11 @@ protected:
     }
 
     // What the server holds now, seen from the lines' own transaction.
-    QVariant stored(const QString& sql) { return vx::data::selectValue(*tr, sql); }
+    QVariant stored(const QString& sql)
+    {
+        vx::test::OwnSql own;
+        return vx::data::selectValue(*tr, sql);
+    }
     QVariant stored(const char* sql) { return stored(QString::fromUtf8(sql)); }
 
     std::unique_ptr<vx::data::Transaction> tr;

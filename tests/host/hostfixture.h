@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "data/database.h"
 #include "data/query.h"
 #include "data/transaction.h"
@@ -47,10 +48,12 @@ public:
 
     QVariant one(const QString& sql, const Params& params = {})
     {
+        vx::test::OwnSql own;
         return vx::data::selectValue(*tr, sql, params);
     }
     void exec(const QString& sql, const Params& params = {})
     {
+        vx::test::OwnSql own;
         vx::data::Query q(*tr, sql);
         for (const auto& [name, value] : params)
             q.setParam(name, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "hostfixture.h"
 
 #include "orders/host/generacotizacion.h"
@@ -51,6 +52,7 @@ public:
     // amounts with two decimals, NULL as "-".
     QStringList rows(const QString& sql, const Params& params = {})
     {
+        vx::test::OwnSql own;
         vx::data::Query q(*tr, sql);
         for (const auto& [name, value] : params)
             q.setParam(name, value);

@@ -1,5 +1,6 @@
 // The reminder e-mail window, used as a person uses it, against a fresh
 // company and a real SMTP server on loopback.
+#include "sqlcheck.h"
 #include "smtptestserver.h"
 
 #include "data/query.h"
@@ -66,7 +67,11 @@ protected:
         fm->show();
     }
 
-    void execute(const QString& sql) { company->connect()->executeImmediate(sql); }
+    void execute(const QString& sql)
+    {
+        vx::test::OwnSql own;
+        company->connect()->executeImmediate(sql);
+    }
     QVariant committed(const QString& sql)
     {
         auto db = company->connect();

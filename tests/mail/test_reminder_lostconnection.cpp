@@ -1,5 +1,6 @@
 // The reminder window when the server goes away before "Enviar": one Spanish
 // message about the lost connection, no mail sent, the window still closes.
+#include "sqlcheck.h"
 #include "smtptestserver.h"
 
 #include "data/database.h"
@@ -29,6 +30,7 @@ TEST(ReminderLostConnection, SaysSoOnceSendsNothingAndCloses)
     vx::test::OwnServer server;
     vx::dialogs::Capture messages;
     {
+        vx::test::OwnSql own;
         vx::data::Database db(QStringLiteral("preparar"));
         db.setDatabaseName(server.companyDbString());
         db.addParam(QStringLiteral("user_name=SYSDBA"));

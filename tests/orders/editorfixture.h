@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/query.h"
@@ -51,6 +52,7 @@ protected:
     // Runs one statement on the other connection and commits it.
     void run(const QString& sql)
     {
+        vx::test::OwnSql own;
         vx::data::Transaction t(other(), QStringLiteral("t"));
         t.start();
         vx::data::Query(t, sql).execute();
@@ -61,6 +63,7 @@ protected:
     // What is committed, seen from the other connection.
     QVariant stored(const QString& sql)
     {
+        vx::test::OwnSql own;
         vx::data::Transaction t(other(), QStringLiteral("t"));
         t.start();
         const QVariant v = vx::data::selectValue(t, sql);
@@ -70,7 +73,11 @@ protected:
     QVariant stored(const char* sql) { return stored(QString::fromUtf8(sql)); }
 
     // What the editor's own transaction sees, committed or not.
-    QVariant pending(const char* sql) { return vx::data::selectValue(editor().trWriteOrden, QString::fromUtf8(sql)); }
+    QVariant pending(const char* sql)
+    {
+        vx::test::OwnSql own;
+        return vx::data::selectValue(editor().trWriteOrden, QString::fromUtf8(sql));
+    }
 
     vx::orders::TfmOrdenDeServicio& editor()
     {

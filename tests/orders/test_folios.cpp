@@ -1,5 +1,6 @@
 // The folio counter as two workstations share it: one statement advances and
 // reads it inside the saving transaction.
+#include "sqlcheck.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/query.h"
@@ -58,9 +59,11 @@ class FolioFromCounter : public FolioTest, public ::testing::WithParamInterface<
 TEST_P(FolioFromCounter, GivesTheFolioTheCounterHoldsAndLeavesTheNext)
 {
     const CounterCase c = GetParam();
-    if (c.row)
+    if (c.row) {
+        vx::test::OwnSql own;
         a->executeImmediate(QStringLiteral("INSERT INTO DORVA_FOLIOS (FOLIO_ID, FOLIO_ORDEN_SERV) VALUES (-1, %1)")
                                 .arg(QString::fromLatin1(c.row)));
+    }
     Transaction t(*a, QStringLiteral("trWriteOrden"));
     t.start();
     EXPECT_EQ(FolioAllocator(t).allocate(), c.folio);
@@ -125,7 +128,7 @@ TEST_P(WaitForHolder, WaitsForTheOtherSaveInsteadOfFailing)
 
 INSTANTIATE_TEST_SUITE_P(Holder, WaitForHolder, ::testing::Values(HolderCase{true, 6}, HolderCase{false, 5}));
 
-TEST_F(FolioTest, ARowHeldPastTheLockTimeoutGivesTheDatabasesErrorAndLeavesTheCounter)
+TEST_F(FolioTest, ARowHeldPastTheLockTimeoutIsRefusedInSpanishAndLeavesTheCounter)
 {
     a->executeImmediate(QStringLiteral("INSERT INTO DORVA_FOLIOS (FOLIO_ID, FOLIO_ORDEN_SERV) VALUES (-1, 5)"));
     Transaction holder(*b, QStringLiteral("otra"));
@@ -141,6 +144,9 @@ TEST_F(FolioTest, ARowHeldPastTheLockTimeoutGivesTheDatabasesErrorAndLeavesTheCo
         FAIL() << "a folio while another save holds the counter";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.isLockConflict()) << e.what();
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se guardó la orden: otra estación de trabajo está "
+                                                       "guardando una orden nueva")))
+            << e.what();
     }
     // Given up after one wait, not after one wait per attempt.
     EXPECT_LT(waited.elapsed(), 6000);

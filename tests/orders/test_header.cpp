@@ -327,7 +327,8 @@ TEST_F(HeaderTest, ASaveThatCannotGetTheCounterShowsTheErrorAndCanBeSavedAgain)
     vx::data::Query(holder, QStringLiteral("UPDATE DORVA_FOLIOS SET FOLIO_ORDEN_SERV = 8 WHERE FOLIO_ID = -1")).execute();
     reception().tbGuardarSalir->click();
     ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.last().text.contains("update conflicts")) << messages.last().text.toStdString();
+    EXPECT_TRUE(messages.last().text.contains(QStringLiteral("otra estación de trabajo está guardando una orden nueva")))
+        << messages.last().text.toStdString();
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(reception().edMarca->text(), "Nissan");
     holder.rollback();

@@ -1,6 +1,7 @@
 // The server goes away while the order editor is open and the user acts:
 // one Spanish message that says the connection was lost, the window can be
 // left, and once the server is back nothing of the attempt is in the company.
+#include "sqlcheck.h"
 #include "admin/password.h"
 #include "data/database.h"
 #include "data/dberror.h"
@@ -70,6 +71,7 @@ public:
     }
     void run(const QString& sql)
     {
+        vx::test::OwnSql own;
         Transaction t(connection(), QStringLiteral("t"));
         t.start();
         Query(t, sql).execute();

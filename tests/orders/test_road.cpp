@@ -2,6 +2,7 @@
 // buttons as the advisor does it, with Kordalis's users (the stand-in's
 // procedures) acting on its documents in between. After each step every row
 // the step wrote, in the module's tables and in Kordalis's, is read back.
+#include "sqlcheck.h"
 #include "workfixture.h"
 
 #include "grid/datagrid.h"
@@ -59,6 +60,7 @@ protected:
     // Every row a statement gives, its values joined by blanks; doubles in two decimals.
     QStringList rows(const QString& sql)
     {
+        vx::test::OwnSql own;
         vx::data::Transaction t(other(), QStringLiteral("t"));
         t.start();
         vx::data::Query q(t, sql);

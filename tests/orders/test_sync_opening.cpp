@@ -1,6 +1,7 @@
 // Opening an order with the synchronisations the program installs: what
 // Kordalis changed is stored and shown; a database error is told in one box
 // and the order opens as it is.
+#include "sqlcheck.h"
 #include "editorfixture.h"
 
 #include "orders/host/generacotizacion.h"
@@ -144,6 +145,7 @@ TEST_F(OrderRoad, TheOrderFollowsKordalisFromQuotationToPartsReceived)
     QString cotizacion;
     onAnotherWorkstation([&](vx::data::Transaction& t) {
         cotizacion = vx::orders::host::GeneraCotizacion(t).run({900001, 102, QVariant(), 401}).folio;
+        vx::test::OwnSql own;
         vx::data::Query(t, "UPDATE DORVA_ORDENES_SERVICIOS SET ESTATUS = 'COTIZACION', FOLIO_COTIZACION = '"
                                + cotizacion + "' WHERE ORDEN_SERVICIO_ID = 900001")
             .execute();

@@ -1,5 +1,6 @@
 // The work-status tab: its lines and footers, the review ticks, the mechanic
 // per line, the work-status save and the closing; and the follow-up list.
+#include "sqlcheck.h"
 #include "workfixture.h"
 
 #include "grid/datagrid.h"
@@ -31,6 +32,7 @@ protected:
     // What the editor's transaction holds for one line.
     QVariant line(int id, const char* column)
     {
+        vx::test::OwnSql own;
         return vx::data::selectValue(editor().trWriteOrden,
                                      QStringLiteral("SELECT %1 FROM DORVA_SERVICIOS WHERE SERVICIO_ID = %2")
                                          .arg(QString::fromLatin1(column))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqlcheck.h"
 #include "data/database.h"
 #include "data/transaction.h"
 #include "testserver.h"
@@ -31,7 +32,11 @@ protected:
         if (!dir.isEmpty())
             QDir(dir).removeRecursively();
     }
-    void ddl(const char* sql) { db->executeImmediate(QString::fromUtf8(sql)); }
+    void ddl(const char* sql)
+    {
+        vx::test::OwnSql own;
+        db->executeImmediate(QString::fromUtf8(sql));
+    }
 
     QString dir;
     std::unique_ptr<vx::data::Database> db;

@@ -14,12 +14,12 @@ class SqlRecorder {
 public:
     SqlRecorder()
     {
-        vx::data::setSqlObserver([this](const QString& sql) {
+        id_ = vx::data::addSqlObserver([this](const QString& sql) {
             std::lock_guard<std::mutex> lock(mutex_);
             texts_ << sql;
         });
     }
-    ~SqlRecorder() { vx::data::setSqlObserver({}); }
+    ~SqlRecorder() { vx::data::removeSqlObserver(id_); }
     SqlRecorder(const SqlRecorder&) = delete;
     SqlRecorder& operator=(const SqlRecorder&) = delete;
 
@@ -41,6 +41,7 @@ public:
 private:
     std::mutex mutex_;
     QStringList texts_;
+    int id_ = 0;
 };
 
 } // namespace vx::test

@@ -1,0 +1,88 @@
+#include "sqlcheck.h"
+
+#include "data/sqlobserver.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace vx::test {
+
+namespace {
+
+thread_local int ownSqlDepth = 0;
+
+const QSet<QString>& fixedTexts()
+{
+    static const QSet<QString> texts = [] {
+        QSet<QString> all;
+        for (const auto* list : {&programSqlTexts(), &testSqlTexts()})
+            for (const char* t : *list)
+                all.insert(QString::fromUtf8(t));
+        return all;
+    }();
+    return texts;
+}
+
+class FixedSqlCheck : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sent_.clear();
+        }
+        id_ = vx::data::addSqlObserver([this](const QString& sql) {
+            if (ownSqlDepth > 0)
+                return;
+            std::lock_guard<std::mutex> lock(mutex_);
+            sent_ << sql;
+        });
+    }
+
+    // Runs before the result printer, so a finding is part of the test's result.
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        vx::data::removeSqlObserver(id_);
+        QStringList sent;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sent = sent_;
+        }
+        for (const QString& t : unknownSqlTexts(sent))
+            ADD_FAILURE() << "SQL text that is none of the program's fixed texts:\n" << t.toStdString();
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList sent_;
+    int id_ = 0;
+};
+
+} // namespace
+
+OwnSql::OwnSql() { ++ownSqlDepth; }
+OwnSql::~OwnSql() { --ownSqlDepth; }
+
+QStringList unknownSqlTexts(const QStringList& sent)
+{
+    static const QRegularExpression savepoint(
+        QStringLiteral("\\A(SAVEPOINT|RELEASE SAVEPOINT|ROLLBACK TO SAVEPOINT) [A-Z0-9_]+\\z"));
+    QStringList unknown;
+    for (const QString& t : sent)
+        if (!fixedTexts().contains(t) && !savepoint.match(t).hasMatch() && !unknown.contains(t))
+            unknown << t;
+    return unknown;
+}
+
+void installFixedSqlCheck()
+{
+    auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    auto* printer = listeners.Release(listeners.default_result_printer());
+    listeners.Append(new FixedSqlCheck);
+    if (printer)
+        listeners.Append(printer);
+}
+
+} // namespace vx::test
