@@ -88,6 +88,8 @@ TfmMecanicos::TfmMecanicos(data::Session& session, QWidget* parent)
     dsMecanicos.setUpdateSql(updateStatement());
     dsMecanicos.setDeleteSql(deleteStatement());
     dsMecanicos.setRefreshSql(refreshStatement());
+    // Another workstation may have stored this row since it was read.
+    dsMecanicos.setGuardStoredChanges(true);
     dsMecanicos.beforePost = [this](DataSet& ds) { return dsMecanicosBeforePost(ds); };
 
     auto* layout = new QVBoxLayout(this);

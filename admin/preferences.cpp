@@ -172,6 +172,8 @@ TfmPreferencias::TfmPreferencias(data::Session& session, QWidget* parent)
     dsConfiguracion.setInsertSql(insertStatement());
     dsConfiguracion.setUpdateSql(updateStatement());
     dsConfiguracion.setRefreshSql(refreshStatement());
+    // Another workstation may have stored this row since it was read.
+    dsConfiguracion.setGuardStoredChanges(true);
     dsConfiguracion.setDefault(QStringLiteral("SSL"), QStringLiteral("N"));
     dsConfiguracion.setDefault(QStringLiteral("TLS"), QStringLiteral("N"));
     dsConfiguracion.beforePost = [this](DataSet& ds) { return dsConfiguracionBeforePost(ds); };

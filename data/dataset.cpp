@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -629,17 +631,22 @@ void DataSet::runRefresh(std::vector<QVariant>& values)
     if (!refresh_)
         refresh_ = std::make_unique<Query>(*tr_, refreshSql_);
     refresh_->prepare();
+    runRefresh(*refresh_, values);
+}
+
+void DataSet::runRefresh(Query& q, std::vector<QVariant>& values)
+{
     // After a post the row's key is what was just stored.
-    fillParams(*refresh_, values, values);
-    refresh_->execute();
-    if (refresh_->next()) {
-        for (int i = 0; i < refresh_->columnCount(); ++i) {
-            const int col = columnIndex(refresh_->column(i).name);
+    fillParams(q, values, values);
+    q.execute();
+    if (q.next()) {
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const int col = columnIndex(q.column(i).name);
             if (col >= 0)
-                values[size_t(col)] = refresh_->value(i);
+                values[size_t(col)] = q.value(i);
         }
     }
-    refresh_->close();
+    q.close();
 }
 
 QStringList DataSet::mergeStored()
@@ -684,6 +691,46 @@ void DataSet::executeWrite(Query& q, bool deleting)
     }
 }
 
+// The row as last committed, read apart from this data set's transaction,
+// so that its own changes not yet committed do not show.
+std::vector<QVariant> DataSet::committedRow()
+{
+    std::vector<QVariant> values = oldBuffer_;
+    Transaction look(tr_->database(), QStringLiteral("trLeeGuardado"));
+    look.setReadOnly(true);
+    look.start();
+    {
+        Query q(look, refreshSql_);
+        q.prepare();
+        runRefresh(q, values);
+    }
+    look.commit();
+    return values;
+}
+
+QStringList DataSet::mergeStoredByOthers()
+{
+    requireOpen();
+    if (state_ != State::Edit || refreshSql_.isEmpty())
+        return {};
+    const std::vector<QVariant> committed = committedRow();
+    QStringList changed = mergeStored();
+    // After the merge, oldBuffer_ holds the row as this transaction sees it.
+    if (oldBuffer_ != committed)
+        return {};
+    static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$]*)"));
+    QSet<QString> written;
+    for (auto it = param.globalMatch(updateSql_); it.hasNext();) {
+        const QString name = it.next().captured(1).toUpper();
+        if (!name.startsWith(QLatin1String("OLD_")))
+            written.insert(name);
+    }
+    changed.erase(std::remove_if(changed.begin(), changed.end(),
+                                 [&](const QString& c) { return !written.contains(c.toUpper()); }),
+                  changed.end());
+    return changed;
+}
+
 bool DataSet::post()
 {
     requireOpen();
@@ -695,6 +742,18 @@ bool DataSet::post()
     const QString& sql = inserting ? insertSql_ : updateSql_;
     if (sql.isEmpty())
         throw DbError(QStringLiteral("El conjunto de datos %1 no permite guardar cambios.").arg(name_));
+    if (!inserting && guardStored_ && !refreshSql_.isEmpty()) {
+        QStringList changed = mergeStoredByOthers();
+        if (!changed.isEmpty()) {
+            for (QString& c : changed)
+                c = c.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+            throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo guardó cambios en "
+                                         "este registro mientras usted lo editaba (%1). Ahora se muestran sus "
+                                         "valores en lo que usted no había modificado; lo que usted escribió se "
+                                         "conserva. Revise y guarde de nuevo.")
+                              .arg(changed.join(QStringLiteral(", "))));
+        }
+    }
     auto& q = inserting ? insert_ : update_;
     if (!q)
         q = std::make_unique<Query>(*tr_, sql);

@@ -129,6 +129,18 @@ public:
     // changed in the database since the row was read (by another
     // workstation, once its transaction committed).
     QStringList mergeStored();
+    // mergeStored(), telling only what other workstations stored: the
+    // columns the update statement writes (the ones a save would put back)
+    // that differ from what was read, when the row as this transaction sees
+    // it is the committed one. A difference made by this transaction itself
+    // (another data set or statement on the same row) is merged silently.
+    QStringList mergeStoredByOthers();
+    // When on, saving an edited row first reads it again: if another
+    // workstation stored other values in columns the save writes, the save
+    // is refused with a Spanish message naming them, and the row in editing
+    // shows the stored values where nothing was typed. Needs the refresh
+    // statement.
+    void setGuardStoredChanges(bool on) { guardStored_ = on; }
     bool remove();  // false when beforeDelete refused
 
     bool locate(const QString& column, const QVariant& value);
@@ -165,6 +177,8 @@ private:
     // becomes a Spanish message.
     void executeWrite(Query& q, bool deleting);
     void runRefresh(std::vector<QVariant>& values);
+    void runRefresh(Query& q, std::vector<QVariant>& values);
+    std::vector<QVariant> committedRow();
     void masterScrolled();
     void applyFilter();
     int fetchRows(int limit);  // appends up to limit rows (all when negative), no signal
@@ -193,6 +207,7 @@ private:
     int insertedAt_ = -1;
     int fetchBlock_ = 0;
     bool more_ = false;  // the select's cursor has rows not fetched yet
+    bool guardStored_ = false;
     std::vector<DataSet*> details_;
 };
 

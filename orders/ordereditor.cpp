@@ -336,10 +336,10 @@ bool TfmOrdenDeServicio::editorReread()
 
 bool TfmOrdenDeServicio::dsOrdenesServiciosBeforePost(DataSet& ds)
 {
-    if (contested_ && ds.state() == DataSet::State::Edit) {
-        // What the other workstation stored is taken first, so that this
-        // post does not put back the values it replaced.
-        QStringList changed = ds.mergeStored();
+    if (ds.state() == DataSet::State::Edit) {
+        // What another workstation stored since the order was read is taken
+        // first, so that this post does not put back the values it replaced.
+        QStringList changed = ds.mergeStoredByOthers();
         if (!changed.isEmpty()) {
             for (QString& c : changed)
                 c = c.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -350,7 +350,6 @@ bool TfmOrdenDeServicio::dsOrdenesServiciosBeforePost(DataSet& ds)
                           .arg(changed.join(QStringLiteral(", "))));
             return false;
         }
-        contested_ = false;
     }
     for (OrderTab* t : tabs_)
         if (!t->beforeOrderPost(ds))
@@ -411,7 +410,6 @@ QString TfmOrdenDeServicio::saveErrorText(const DbError& e)
     if (e.isConnectionLost() || !e.isLockConflict() || !dsOrdenesServicios.isOpen()
         || dsOrdenesServicios.currentRow() < 0 || isNull(dsOrdenesServicios.value(QStringLiteral("FOLIO"))))
         return e.text();
-    contested_ = true;
     // Firebird 3 answers a wait that ran out and a commit met while waiting
     // with the same codes; whether the order is still held tells them apart.
     if (e.isUpdateConflict() && !orderStillHeld())
@@ -435,10 +433,7 @@ bool TfmOrdenDeServicio::orderSave()
         OrderSave save(dsOrdenesServicios, trWriteOrden);
         for (OrderTab* t : tabs_)
             save.addLinePost([t] { return t->postEdited(); });
-        const bool saved = save.run();
-        if (saved)
-            contested_ = false;
-        return saved;
+        return save.run();
     } catch (const DbError& e) {
         showError(saveErrorText(e));
         return false;

@@ -126,9 +126,6 @@ private:
     std::function<bool(vx::data::Transaction&)> adminCheck_;
     std::function<void(const QString&, int)> printer_;
     bool recordFresh_ = false;
-    // A save met another workstation's change to this order: the next save
-    // first takes what that workstation stored.
-    bool contested_ = false;  // read by prepareOrder() and not touched since
     int currentOrderId_ = 0;
     int selectedCustomer_ = 0;
     SalesOrder salesOrder_;

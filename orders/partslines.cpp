@@ -26,6 +26,8 @@ PartsLines::PartsLines(data::Transaction& tr) : tr_(tr)
     dsOC.setUpdateSql(updateSql());
     dsOC.setDeleteSql(deleteSql());
     dsOC.setRefreshSql(refreshSql());
+    // Another workstation may have stored this row since it was read.
+    dsOC.setGuardStoredChanges(true);
     for (const char* amount : {"CANTIDAD_INI", "EXISTENCIA", "CANTIDAD", "IMPORTE_TOTAL"})
         dsOC.setDisplayFormat(QString::fromLatin1(amount), QStringLiteral("#,##0.00"));
     dsOC.setDisplayFormat(QStringLiteral("TIEMPO_ENTREGA"), QStringLiteral("#0.0"));

@@ -66,6 +66,8 @@ QuotationLines::QuotationLines(data::Transaction& tr, std::function<int()> order
         "LEFT JOIN ARTICULOS A ON (S.ARTICULO_ID = A.ARTICULO_ID)\n"
         "LEFT JOIN GET_CLAVE_ART(S.ARTICULO_ID) CLA ON (S.ARTICULO_ID = CLA.ARTICULO_ID)\n"
         "WHERE S.SERVICIO_ID = :SERVICIO_ID"));
+    // Another workstation may have stored this row since it was read.
+    dsServiciosCot.setGuardStoredChanges(true);
     for (const char* money : {"CANTIDAD", "CANTIDAD_INI", "COSTO", "IMPORTE_TOTAL"}) {
         dsServiciosCot.setDisplayFormat(QString::fromLatin1(money), QStringLiteral("#,##0.00"));
         dsServiciosCot.setEditFormat(QString::fromLatin1(money), QStringLiteral("0.00"));

@@ -54,6 +54,8 @@ ReceptionLines::ReceptionLines(data::Transaction& tr, std::function<int()> order
         "LEFT JOIN ARTICULOS A ON (S.ARTICULO_ID = A.ARTICULO_ID)\n"
         "LEFT JOIN GET_CLAVE_ART(S.ARTICULO_ID) G ON (G.ARTICULO_ID = S.ARTICULO_ID)\n"
         "WHERE S.SERVICIO_ID = :SERVICIO_ID"));
+    // Another workstation may have stored this row since it was read.
+    dsServicios.setGuardStoredChanges(true);
     for (const char* money : {"CANTIDAD", "CANTIDAD_INI", "COSTO", "IMPORTE_TOTAL"}) {
         dsServicios.setDisplayFormat(QString::fromLatin1(money), QStringLiteral("#,##0.00"));
         dsServicios.setEditFormat(QString::fromLatin1(money), QStringLiteral("0.00"));

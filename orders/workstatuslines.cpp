@@ -23,6 +23,8 @@ WorkStatusLines::WorkStatusLines(data::Transaction& tr) : tr_(tr)
     dsServiciosEst.setSelectSql(sql::workStatusLines());
     dsServiciosEst.setUpdateSql(sql::workStatusLineUpdate());
     dsServiciosEst.setRefreshSql(sql::workStatusLineRefresh());
+    // Another workstation may have stored this row since it was read.
+    dsServiciosEst.setGuardStoredChanges(true);
     for (const char* amount : {"CANTIDAD_INI", "CANTIDAD", "IMPORTE_TOTAL"})
         dsServiciosEst.setDisplayFormat(QString::fromLatin1(amount), QStringLiteral("#,##0.00"));
     dsServiciosEst.setDisplayFormat(QStringLiteral("TIEMPO_ESTIMADO"), QStringLiteral("hh:mm"));

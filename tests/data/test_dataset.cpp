@@ -355,6 +355,67 @@ TEST_F(DataSetTest, ALineAnotherWorkstationHoldsIsToldInSpanishAndWhatWasTypedSt
     EXPECT_EQ(count("NOMBRE = 'tecleado'"), 1);
 }
 
+// Line 10 changed after this workstation read it, then its name is typed
+// and saved with the guard on.
+struct StoredMeanwhile {
+    const char* name;
+    bool ownTransaction;  // the change is this transaction's, not committed
+    const char* change;
+    const char* refusedNaming;  // nullptr: the save goes through
+    const char* storedAfterFirstSave;
+    const char* storedAtTheEnd;
+};
+
+class GuardedSave : public DataSetTest, public ::testing::WithParamInterface<StoredMeanwhile> {};
+
+TEST_P(GuardedSave, RefusesOnlyWhatWouldPutBackAnotherWorkstationsValues)
+{
+    const StoredMeanwhile& c = GetParam();
+    lines->setGuardStoredChanges(true);
+    orders->open();
+    lines->open();
+    if (c.ownTransaction)
+        Query(*tr, QString::fromUtf8(c.change)).execute();
+    else
+        ddl(c.change);
+    lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
+    const auto storedNow = [&] {
+        vx::test::OwnSql own;
+        return selectValue(*tr, QStringLiteral("SELECT NOMBRE || '|' || COALESCE(IMPORTE, 0) || '|' || GEN_COT "
+                                               "FROM LINEAS WHERE SERVICIO_ID = 10"))
+            .toString();
+    };
+    if (c.refusedNaming) {
+        try {
+            lines->post();
+            FAIL() << "a save over another workstation's values went through";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se guardaron los cambios: otra estación de trabajo "
+                                                           "guardó cambios en este registro")))
+                << e.what();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.refusedNaming))) << e.what();
+        }
+        EXPECT_EQ(lines->state(), DataSet::State::Edit);
+        EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("tecleado"));
+        EXPECT_EQ(storedNow(), QString::fromUtf8(c.storedAfterFirstSave));
+    }
+    // Saved (again): what was typed joins what the other side stored.
+    ASSERT_TRUE(lines->post());
+    EXPECT_EQ(storedNow(), QString::fromUtf8(c.storedAtTheEnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GuardedSave,
+    ::testing::Values(
+        StoredMeanwhile{"anotherWorkstationsAmount", false, "UPDATE LINEAS SET IMPORTE = 7 WHERE SERVICIO_ID = 10",
+                        "(importe)", "a|7.00|N", "tecleado|7.00|N"},
+        StoredMeanwhile{"thisTransactionsOwnAmount", true, "UPDATE LINEAS SET IMPORTE = 7 WHERE SERVICIO_ID = 10",
+                        nullptr, "", "tecleado|7.00|N"},
+        // A column the save does not write cannot be put back.
+        StoredMeanwhile{"aColumnTheSaveLeavesAlone", false, "UPDATE LINEAS SET GEN_COT = 'S' WHERE SERVICIO_ID = 10",
+                        nullptr, "", "tecleado|0.00|S"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DataSetTest, ANewRowWhoseReReadFailsIsNotStoredTwice)
 {
     // The re-read divides by IMPORTE - 13: it fails for 13 only.

@@ -150,4 +150,27 @@ TEST_F(TwoWorkstationsTest, AChangeCommittedWhileTheSecondWaitsIsAConflictToldAn
               "Toyota|BBB-222|Rojo");
 }
 
+TEST_F(TwoWorkstationsTest, AChangeCommittedBeforeTheSecondEverSavesIsShownBeforeItIsWrittenOver)
+{
+    addOrder(1, "RECEPCION", "1");
+    Station second(company());
+    second.open(1);
+    second.type(second.reception().edColor, "Rojo");
+    // Another workstation stores new plates and is done before this one saves.
+    run("UPDATE DORVA_ORDENES_SERVICIOS SET PLACAS = 'ZZZ-999' WHERE ORDEN_SERVICIO_ID = 1");
+
+    second.saveAndLeave();
+    ASSERT_TRUE(second.editor->isVisible());
+    const QString merged = lastMessage(messages);
+    EXPECT_TRUE(merged.contains(QStringLiteral("guardó cambios en esta orden"))) << merged.toStdString();
+    EXPECT_TRUE(merged.contains(QStringLiteral("placas"))) << merged.toStdString();
+    EXPECT_EQ(second.reception().edPlacas->text(), "ZZZ-999");
+    EXPECT_EQ(second.reception().edColor->text(), "Rojo");
+    EXPECT_EQ(platesAndColor(), "ZZZ-999|-");
+
+    second.saveAndLeave();
+    ASSERT_FALSE(second.editor->isVisible()) << lastMessage(messages).toStdString();
+    EXPECT_EQ(platesAndColor(), "ZZZ-999|Rojo");
+}
+
 } // namespace
