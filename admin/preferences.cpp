@@ -340,6 +340,17 @@ void TfmPreferencias::fillSeries(QComboBox* combo, DataSet& list)
 
 bool TfmPreferencias::dsConfiguracionBeforePost(DataSet& ds)
 {
+    // The message's own limit is told in its words before the column's.
+    const int length = int(reMensaje->toPlainText().size());
+    if (length > kMessageLength) {
+        PageControl1->setCurrentWidget(tsCorreo);
+        reMensaje->setFocus();
+        dialogs::information(QStringLiteral("El mensaje de los correos admite %1 caracteres como máximo; tiene %2.")
+                                 .arg(kMessageLength)
+                                 .arg(length),
+                             this);
+        return false;
+    }
     // A text the row refused while it was typed is told now, and kept.
     if (!fields_->commit())
         return false;
@@ -349,16 +360,6 @@ bool TfmPreferencias::dsConfiguracionBeforePost(DataSet& ds)
         PageControl1->setCurrentWidget(tsCorreo);
         edPuerto->setFocus();
         dialogs::information(QStringLiteral("El número de puerto solo admite dígitos."), this);
-        return false;
-    }
-    const int length = int(ds.value(QStringLiteral("MAIL_DESCRIPCION")).toString().size());
-    if (length > kMessageLength) {
-        PageControl1->setCurrentWidget(tsCorreo);
-        reMensaje->setFocus();
-        dialogs::information(QStringLiteral("El mensaje de los correos admite %1 caracteres como máximo; tiene %2.")
-                                 .arg(kMessageLength)
-                                 .arg(length),
-                             this);
         return false;
     }
     if (ds.isNull(QStringLiteral("CONFIGURACION_ID")))

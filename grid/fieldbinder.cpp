@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace vx::grid {
@@ -143,9 +144,13 @@ void FieldBinder::bindMemo(QTextEdit* memo, const QString& field)
 {
     memo->setAcceptRichText(false);
     add(memo, field, Kind::RichMemo);
-    connect(memo, &QTextEdit::textChanged, this, [this, memo, field] {
-        if (!showing_)
-            picked(memo, field, memo->toPlainText(), false);
+    // As the plain memo: a text the column cannot hold stays on screen and is
+    // told once, at the save, not with a box at every key.
+    connect(memo, &QTextEdit::textChanged, this, [this, memo] {
+        if (showing_)
+            return;
+        if (Binding* b = find(memo))
+            typed(*b, memo->toPlainText());
     });
 }
 
@@ -247,6 +252,11 @@ bool FieldBinder::commit()
         } catch (const data::DbError& e) {
             writing_ = false;
             dialogs::error(e.text(), parent_);
+            // The field may sit on a page not shown: show it to be corrected.
+            for (QWidget* page = b.widget; page; page = page->parentWidget())
+                if (QWidget* stack = page->parentWidget())
+                    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
+                        tabs->setCurrentWidget(page);
             b.widget->setFocus();
             return false;
         }
@@ -263,6 +273,8 @@ QString FieldBinder::widgetText(const Binding& b) const
         return cb->currentText();
     if (auto* pe = qobject_cast<QPlainTextEdit*>(b.widget.data()))
         return pe->toPlainText();
+    if (auto* te = qobject_cast<QTextEdit*>(b.widget.data()))
+        return te->toPlainText();
     return {};
 }
 

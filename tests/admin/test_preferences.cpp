@@ -4,6 +4,7 @@
 #include "dialogs/messagebox.h"
 #include "grid/gridprobe.h"
 #include "grid/searchdialog.h"
+#include "typing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -266,4 +267,68 @@ TEST_F(PreferencesTest, AServerErrorOnSaveKeepsTheWindowWithTheRowInEdit)
     fm().tbGuardarSalir->trigger();
     EXPECT_FALSE(fm().isVisible());
     EXPECT_EQ(committedRow(QStringLiteral("MAIL_SERVIDOR")), QStringLiteral("smtp.example.com"));
+}
+
+TEST_F(PreferencesTest, HostileTextInEveryTextBoxIsStoredExactlyOrRefusedNamingTheBox)
+{
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> box;
+        const char* column;
+        QString typed;
+        QString stored;  // null: refused
+        QString named;
+    };
+    const QString sqlWords = QStringLiteral("O'Neil\"; DROP TABLE DORVA_CONFIGURACION; --");
+    const QString fifty = QStringLiteral("Ñ").repeated(10) + QStringLiteral("abcdefghij").repeated(4);
+    open();
+    const std::vector<Case> cases = {
+        {"SQL words as the server", [&] { return fm().edServidor; }, "MAIL_SERVIDOR", sqlWords, sqlWords, {}},
+        {"SQL words as the sender", [&] { return fm().edCorreo; }, "MAIL_CORREOEMISOR", sqlWords, sqlWords, {}},
+        {"parameter marks as the mail password", [&] { return fm().edContrasenaCorreo; }, "MAIL_CONTRASENIA",
+         QStringLiteral("' OR ''=' :MAIL_USUARIO ? %1 \\"), QStringLiteral("' OR ''=' :MAIL_USUARIO ? %1 \\"), {}},
+        {"accents and the euro in the subject", [&] { return fm().edAsunto; }, "MAIL_SUBJECT",
+         QStringLiteral("Revisión de su auto: 10% menos (€)"), QStringLiteral("Revisión de su auto: 10% menos (€)"), {}},
+        {"the subject at its width", [&] { return fm().edAsunto; }, "MAIL_SUBJECT", fifty, fifty, {}},
+        {"SQL words in the message", [&] { return fm().reMensaje; }, "MAIL_DESCRIPCION",
+         QStringLiteral("Hola'; DELETE FROM DORVA_CONFIGURACION; --"),
+         QStringLiteral("Hola'; DELETE FROM DORVA_CONFIGURACION; --"), {}},
+        {"an emoji in the subject", [&] { return fm().edAsunto; }, "MAIL_SUBJECT", QStringLiteral("Su auto 🚗"), {},
+         QStringLiteral("Mail subject")},
+        {"Chinese as the server", [&] { return fm().edServidor; }, "MAIL_SERVIDOR", QStringLiteral("汽车.example"),
+         {}, QStringLiteral("Mail servidor")},
+        {"an emoji in the message", [&] { return fm().reMensaje; }, "MAIL_DESCRIPCION",
+         QStringLiteral("Su auto 🚗 espera"), {}, QStringLiteral("Mail descripcion")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fm().isVisible())
+            open();
+        fm().PageControl1->setCurrentWidget(fm().tsCorreo);
+        QWidget* box = c.box();
+        // Every box shown from here on is counted, those met while typing too.
+        Capture told;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        vx::test::typeKeys(box, c.typed);
+        fm().tbGuardarSalir->trigger();
+        const QString column = QString::fromLatin1(c.column);
+        if (!c.stored.isNull()) {
+            ASSERT_FALSE(fm().isVisible()) << (told.empty() ? "" : told.last().text.toStdString());
+            EXPECT_EQ(committedRow(QStringLiteral("CAST(%1 AS VARCHAR(2000))").arg(column)), c.stored);
+        } else {
+            ASSERT_TRUE(fm().isVisible());
+            ASSERT_EQ(told.messages().size(), 1u);
+            EXPECT_TRUE(told.last().text.contains(QStringLiteral("El campo ") + c.named)) << told.last().text.toStdString();
+            EXPECT_TRUE(told.last().text.contains(QStringLiteral("no puede guardar"))) << told.last().text.toStdString();
+            // What was typed is still there to be corrected; nothing was stored.
+            const QString shown = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box)->text()
+                                                                : qobject_cast<QTextEdit*>(box)->toPlainText();
+            EXPECT_EQ(shown, c.typed);
+            EXPECT_NE(committedRow(QStringLiteral("COALESCE(CAST(%1 AS VARCHAR(2000)), '')").arg(column)), c.typed);
+            fm().tbCancelarSalir->trigger();
+        }
+    }
+    EXPECT_EQ(committedRow(QStringLiteral("COUNT(*)")), QStringLiteral("1"));
 }

@@ -3,6 +3,7 @@
 // company database (WIN1252) cannot hold are refused with a message naming
 // the field, and nothing of that save reaches the database.
 #include "editorfixture.h"
+#include "typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,24 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Types text key by key; characters no keyboard key stands for (beyond
-// ASCII) arrive as an input method sends them: a key event with the text.
-void typeText(QWidget* target, const QString& text)
-{
-    for (const uint cp : text.toUcs4()) {
-        const char32_t c = cp;
-        const QString ch = QString::fromUcs4(&c, 1);
-        if (cp >= 0x20 && cp < 0x7F) {
-            QTest::keyClicks(target, ch);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 using HostileInputTest = EditorTest;
 
@@ -81,7 +64,7 @@ TEST_F(HostileInputTest, HeaderTextIsStoredExactlyOrRefusedNamingTheFieldWithNot
         QWidget* w = c.widget(reception());
         w->setFocus();
         if (c.typing == Typing::Keys) {
-            typeText(w, c.text);
+            vx::test::typeKeys(w, c.text);
         } else {
             QApplication::clipboard()->setText(c.text);
             QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
