@@ -1,5 +1,7 @@
 #include "connecterrors.h"
 
+#include "data/database.h"
+
 #include <QStringList>
 
 namespace vx::app {
@@ -19,8 +21,13 @@ QString connectErrorMessage(const QString& errorText)
     const QString notConverted =
         QStringLiteral("La base de datos Kordalis no está convertida a Firebird 3.0.\rConvierta base de datos e intente nuevamente.");
     static const Row table[] = {
-        {{{QStringLiteral("Your user name and password are not defined")}},
+        // A name or password the client cannot even send (a leading quote
+        // opens a quoted name; a password beyond its encoding) is no user's.
+        {{{QStringLiteral("Your user name and password are not defined")},
+          {QStringLiteral("Missing terminating quote")},
+          {QStringLiteral("Bad international character in tag isc_dpb_password")}},
          QStringLiteral("El usuario o la contraseña no son válidos.")},
+        {{{data::Database::userNameTooLongText()}}, data::Database::userNameTooLongText()},
         {{{QStringLiteral("Unable to complete network request")}}, QStringLiteral("No se puede hacer contacto con el servidor.")},
         // Firebird 3 words a missing database file 'I/O error during "open"
         // operation for file ...'; it is the same bad data folder.

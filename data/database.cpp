@@ -16,6 +16,12 @@ Database::~Database()
         t->databaseGone();
 }
 
+QString Database::userNameTooLongText()
+{
+    return QStringLiteral("El nombre de usuario es demasiado largo: el servidor admite 31 caracteres (cada letra con "
+                          "acento o ñ cuenta como dos).");
+}
+
 QByteArray Database::buildDpb() const
 {
     return fb::call([&](ThrowStatusWrapper* st) {
@@ -24,8 +30,15 @@ QByteArray Database::buildDpb() const
             const int eq = line.indexOf(QLatin1Char('='));
             const QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
             const QByteArray value = (eq < 0 ? QString() : line.mid(eq + 1)).toUtf8();
-            if (name == QLatin1String("user_name"))
+            if (name == QLatin1String("user_name")) {
+                // A longer name stops the Firebird 3 server itself (an
+                // assertion on its 31-byte user name), for every workstation.
+                if (value.size() > kMaxUserNameBytes) {
+                    dpb->dispose();
+                    throw DbError(userNameTooLongText());
+                }
                 dpb->insertString(st, isc_dpb_user_name, value.constData());
+            }
             else if (name == QLatin1String("password"))
                 dpb->insertString(st, isc_dpb_password, value.constData());
             else if (name == QLatin1String("sql_role_name"))

@@ -33,6 +33,11 @@ public:
     void addParam(const QString& line) { params_ << line; }
     QStringList params() const { return params_; }
 
+    // The most a user name may take in UTF-8, as the server holds it.
+    static constexpr int kMaxUserNameBytes = 31;
+    // Why open() refused a longer user name before it reached the server.
+    static QString userNameTooLongText();
+
     // Throws DbError with the server's text when the connection fails.
     void open();
     void close();

@@ -1,8 +1,10 @@
 #include "loginfixture.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 
@@ -312,4 +314,53 @@ TEST_F(LoginFixture, EnterMovesFromUserToProfileToPasswordToAceptarAndThereLogsI
     EXPECT_FALSE(login().isVisible());
     EXPECT_TRUE(windows->Form1.isVisible());
     EXPECT_EQ(windows->Form1.statusUser->text(), QStringLiteral("ASESOR"));
+}
+
+// Hostile user names and passwords typed key by key: each is told in
+// Spanish, the server stays up for everyone, and the login stays open for
+// another try.
+TEST_F(LoginFixture, HostileUserNamesAndPasswordsAreToldInSpanishAndTheLoginStaysUsable)
+{
+    const QString invalid = QStringLiteral("El usuario o la contraseña no son válidos.");
+    struct Case {
+        QString user, password, message;
+    };
+    const Case cases[] = {
+        {QStringLiteral("O'Brien"), QStringLiteral("x'; --"), invalid},
+        {QStringLiteral("'; DROP TABLE USUARIOS; --"), QStringLiteral("x"), invalid},
+        {QStringLiteral("\"ASESOR"), QStringLiteral("asesor"), invalid},
+        {QStringLiteral("ASESOR\" OR \"1\"=\"1"), QStringLiteral("x"), invalid},
+        {QStringLiteral("汽车"), QStringLiteral("x"), invalid},
+        {QStringLiteral("Auto 🚗"), QStringLiteral("x"), invalid},
+        // The box stops at 31 characters; accented, they are more than the
+        // server's 31 bytes.
+        {QStringLiteral("Ñ").repeated(40), QStringLiteral("x"), vx::data::Database::userNameTooLongText()},
+        {QStringLiteral("SYSDBA"), QStringLiteral("Ñ").repeated(300), invalid},
+        {QStringLiteral("SYSDBA"), QStringLiteral("x").repeated(2000), invalid},
+    };
+    start();
+    auto retype = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        vx::test::typeKeys(box, text);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.left(40).toStdString() + " / " + c.password.left(20).toStdString());
+        Capture box;
+        retype(login().EditUsuario, c.user);
+        retype(login().EditContrasenia, c.password);
+        login().btnAceptar->click();
+        ASSERT_EQ(box.messages().size(), 1u);
+        EXPECT_EQ(box.last().text, c.message);
+        EXPECT_FALSE(login().IBDatabase2.isOpen());
+        EXPECT_FALSE(windows->Form1.isVisible());
+        EXPECT_EQ(login().EditUsuario->text(), c.user.left(31));
+    }
+    // The server is still there and the same window still logs in.
+    Capture box;
+    typeLogin(QStringLiteral("asesor"), QStringLiteral("asesor"));
+    pickRow(0);
+    login().btnAceptar->click();
+    EXPECT_TRUE(windows->Form1.isVisible()) << (box.empty() ? "" : box.last().text.toStdString());
 }
