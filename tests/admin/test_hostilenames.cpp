@@ -8,6 +8,7 @@
 #include "dialogs/messagebox.h"
 #include "grid/datagrid.h"
 #include "grid/gridprobe.h"
+#include "typing.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -16,25 +17,6 @@
 #include <QTest>
 
 namespace {
-
-// Types text key by key; characters no keyboard key stands for (beyond
-// ASCII) arrive as an input method sends them: a key event with the text.
-void typeInto(vx::grid::DataGrid& grid, const QString& text)
-{
-    for (const uint cp : text.toUcs4()) {
-        QWidget* target = grid.cellEditor() ? grid.cellEditor() : static_cast<QWidget*>(grid.view());
-        const char32_t c = cp;
-        const QString ch = QString::fromUcs4(&c, 1);
-        if (cp >= 0x20 && cp < 0x7F) {
-            QTest::keyClicks(target, ch);
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, ch);
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 using HostileNamesTest = AdminTest;
 
@@ -70,7 +52,9 @@ TEST_F(HostileNamesTest, AMechanicsNameIsStoredExactlyOrRefusedNamingTheField)
         probe.press(Qt::Key_Down);  // a new row below the last
         ASSERT_EQ(ds.state(), vx::data::DataSet::State::Insert);
         const size_t told = box.messages().size();
-        typeInto(*fmMecanicos->grid, c.typed);
+        vx::grid::DataGrid& grid = *fmMecanicos->grid;
+        vx::test::typeKeys([&grid] { return grid.cellEditor() ? grid.cellEditor() : static_cast<QWidget*>(grid.view()); },
+                           c.typed);
         probe.press(Qt::Key_Return);
         if (c.stored.isNull()) {
             ASSERT_EQ(box.messages().size(), told + 1);
