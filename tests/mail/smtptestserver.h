@@ -38,11 +38,11 @@ struct ReceivedMail {
 class SmtpTestServer {
 public:
     struct Options {
-        QString user;        // with a password: login required
-        QString password;
+        QString user{};      // with a password: login required
+        QString password{};
         bool startTls = false;  // STARTTLS offered and required, self-signed certificate
         bool ssl = false;       // TLS from the first byte, self-signed certificate
-        QString refuse;         // a recipient the server refuses
+        QString refuse{};       // a recipient the server refuses
     };
 
     SmtpTestServer() : SmtpTestServer(Options()) {}
