@@ -146,6 +146,8 @@ DataSet::~DataSet()
 void DataSet::setTransaction(Transaction* tr)
 {
     tr_ = tr;
+    look_.reset();
+    lookTr_.reset();
     for (auto* q : {select_.get(), insert_.get(), update_.get(), delete_.get(), refresh_.get()})
         if (q && tr)
             q->setTransaction(*tr);
@@ -155,7 +157,12 @@ void DataSet::setSelectSql(const QString& sql) { selectSql_ = sql; select_.reset
 void DataSet::setInsertSql(const QString& sql) { insertSql_ = sql; insert_.reset(); }
 void DataSet::setUpdateSql(const QString& sql) { updateSql_ = sql; update_.reset(); }
 void DataSet::setDeleteSql(const QString& sql) { deleteSql_ = sql; delete_.reset(); }
-void DataSet::setRefreshSql(const QString& sql) { refreshSql_ = sql; refresh_.reset(); }
+void DataSet::setRefreshSql(const QString& sql)
+{
+    refreshSql_ = sql;
+    refresh_.reset();
+    look_.reset();
+}
 QString DataSet::selectSql() const { return selectSql_; }
 
 void DataSet::setParam(const QString& name, const QVariant& value) { params_.insert(name.toUpper(), value); }
@@ -696,15 +703,15 @@ void DataSet::executeWrite(Query& q, bool deleting)
 std::vector<QVariant> DataSet::committedRow()
 {
     std::vector<QVariant> values = oldBuffer_;
-    Transaction look(tr_->database(), QStringLiteral("trLeeGuardado"));
-    look.setReadOnly(true);
-    look.start();
-    {
-        Query q(look, refreshSql_);
-        q.prepare();
-        runRefresh(q, values);
+    if (!look_) {
+        lookTr_ = std::make_unique<Transaction>(tr_->database(), QStringLiteral("trLeeGuardado"));
+        lookTr_->setReadOnly(true);
+        look_ = std::make_unique<Query>(*lookTr_, refreshSql_);
     }
-    look.commit();
+    lookTr_->startIfNeeded();
+    look_->prepare();
+    runRefresh(*look_, values);
+    lookTr_->commit();
     return values;
 }
 

@@ -191,6 +191,10 @@ private:
     QString name_;
     Transaction* tr_ = nullptr;
     std::unique_ptr<Query> select_, insert_, update_, delete_, refresh_;
+    // The refresh statement in a read-only transaction of its own: the row
+    // as last committed, for the guard against overwriting others' changes.
+    std::unique_ptr<Transaction> lookTr_;
+    std::unique_ptr<Query> look_;
     QString selectSql_, insertSql_, updateSql_, deleteSql_, refreshSql_;
     QHash<QString, QVariant> params_;
     DataSet* master_ = nullptr;
