@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -49,9 +47,11 @@ bool storableChar(char32_t c)
     return std::find(std::begin(extra), std::end(extra), c) != std::end(extra);
 }
 
+QString columnWords(const QString& column) { return column.toLower().replace(QLatin1Char('_'), QLatin1Char(' ')); }
+
 QString fieldCaption(const QString& column)
 {
-    QString s = column.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString s = columnWords(column);
     if (!s.isEmpty())
         s[0] = s[0].toUpper();
     return s;
@@ -686,15 +686,14 @@ void DataSet::executeWrite(Query& q, bool deleting)
             throw;
         // A row another workstation holds or has just changed is the usual
         // failure of a save on a shared server, and the server says it in
-        // English; the codes stay for callers that tell conflicts apart.
-        throw DbError(deleting ? QStringLiteral("No se borró el registro: otra estación de trabajo lo está "
+        // English.
+        throw e.retold(deleting ? QStringLiteral("No se borró el registro: otra estación de trabajo lo está "
                                                 "modificando o acaba de guardarlo. Intente de nuevo cuando la otra "
                                                 "estación haya terminado.")
                                : QStringLiteral("No se guardaron los cambios: otra estación de trabajo está "
                                                 "modificando este registro o acaba de guardarlo. Lo que usted "
                                                 "escribió sigue en pantalla; guarde de nuevo cuando la otra "
-                                                "estación haya terminado."),
-                      e.gdsCode(), e.codes(), e.concurrentTransaction());
+                                                "estación haya terminado."));
     }
 }
 
@@ -723,19 +722,31 @@ QStringList DataSet::mergeStoredByOthers()
     const std::vector<QVariant> committed = committedRow();
     QStringList changed = mergeStored();
     // After the merge, oldBuffer_ holds the row as this transaction sees it.
-    if (oldBuffer_ != committed)
+    if (oldBuffer_ != committed || updateSql_.isEmpty())
         return {};
-    static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_$]*)"));
-    QSet<QString> written;
-    for (auto it = param.globalMatch(updateSql_); it.hasNext();) {
-        const QString name = it.next().captured(1).toUpper();
-        if (!name.startsWith(QLatin1String("OLD_")))
-            written.insert(name);
-    }
+    // The columns the save writes are the update's parameters, as the
+    // statement itself parsed them.
+    const QStringList written = writeQuery(false).paramNames();
     changed.erase(std::remove_if(changed.begin(), changed.end(),
-                                 [&](const QString& c) { return !written.contains(c.toUpper()); }),
+                                 [&](const QString& c) { return !written.contains(c, Qt::CaseInsensitive); }),
                   changed.end());
     return changed;
+}
+
+QString DataSet::columnList(const QStringList& columns)
+{
+    QStringList words;
+    for (const QString& c : columns)
+        words << columnWords(c);
+    return words.join(QStringLiteral(", "));
+}
+
+Query& DataSet::writeQuery(bool inserting)
+{
+    auto& q = inserting ? insert_ : update_;
+    if (!q)
+        q = std::make_unique<Query>(*tr_, inserting ? insertSql_ : updateSql_);
+    return *q;
 }
 
 bool DataSet::post()
@@ -749,25 +760,21 @@ bool DataSet::post()
     const QString& sql = inserting ? insertSql_ : updateSql_;
     if (sql.isEmpty())
         throw DbError(QStringLiteral("El conjunto de datos %1 no permite guardar cambios.").arg(name_));
-    if (!inserting && guardStored_ && !refreshSql_.isEmpty()) {
-        QStringList changed = mergeStoredByOthers();
+    if (!inserting && guardStored_) {
+        const QStringList changed = mergeStoredByOthers();
         if (!changed.isEmpty()) {
-            for (QString& c : changed)
-                c = c.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
             throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo guardó cambios en "
                                          "este registro mientras usted lo editaba (%1). Ahora se muestran sus "
                                          "valores en lo que usted no había modificado; lo que usted escribió se "
                                          "conserva. Revise y guarde de nuevo.")
-                              .arg(changed.join(QStringLiteral(", "))));
+                              .arg(columnList(changed)));
         }
     }
-    auto& q = inserting ? insert_ : update_;
-    if (!q)
-        q = std::make_unique<Query>(*tr_, sql);
-    q->prepare();
-    fillParams(*q, buffer_, oldBuffer_);
-    executeWrite(*q, false);
-    if (!inserting && changesExistingRows(sql) && q->rowsAffected() == 0)
+    Query& q = writeQuery(inserting);
+    q.prepare();
+    fillParams(q, buffer_, oldBuffer_);
+    executeWrite(q, false);
+    if (!inserting && changesExistingRows(sql) && q.rowsAffected() == 0)
         throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo borró o cambió este "
                                      "registro mientras usted lo editaba. Lo que escribió sigue en pantalla; "
                                      "cancele y lea de nuevo los datos para ver cómo quedó."));

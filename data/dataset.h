@@ -135,6 +135,8 @@ public:
     // it is the committed one. A difference made by this transaction itself
     // (another data set or statement on the same row) is merged silently.
     QStringList mergeStoredByOthers();
+    // Column names as a message lists them: "placas, tiempo estimado".
+    static QString columnList(const QStringList& columns);
     // When on, saving an edited row first reads it again: if another
     // workstation stored other values in columns the save writes, the save
     // is refused with a Spanish message naming them, and the row in editing
@@ -176,6 +178,7 @@ private:
     // Runs an insert, update or delete; a row held by another transaction
     // becomes a Spanish message.
     void executeWrite(Query& q, bool deleting);
+    Query& writeQuery(bool inserting);  // the insert or update, made once
     void runRefresh(std::vector<QVariant>& values);
     void runRefresh(Query& q, std::vector<QVariant>& values);
     std::vector<QVariant> committedRow();

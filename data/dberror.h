@@ -16,6 +16,9 @@ public:
                      bool connectionLost = false);
 
     QString text() const { return text_; }
+    // The same error told in other words: codes, holder and loss stay, for
+    // callers that tell conflicts apart.
+    DbError retold(const QString& text) const { return DbError(text, gdsCode_, codes_, concurrentTransaction_, lost_); }
     // First ISC error code of the status vector, 0 when the error is our own.
     int gdsCode() const { return gdsCode_; }
     // Every ISC error code of the status vector, in order.

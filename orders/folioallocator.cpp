@@ -78,15 +78,14 @@ qint64 FolioAllocator::allocate()
             if (!isRetryable(e))
                 throw;
             if (attempt >= kMaxAttempts || total.elapsed() >= budgetMs || stillHeld(e, tr_)) {
-                if (e.isConnectionLost() || !e.isLockConflict())
+                // A duplicate key met too often stays as the server said it;
+                // a held counter is told in words the user can act on.
+                if (!e.isLockConflict())
                     throw;
-                // The server's words are English and technical; the codes stay
-                // for callers that tell conflicts apart.
-                throw data::DbError(
+                throw e.retold(
                     QStringLiteral("No se guardó la orden: otra estación de trabajo está guardando una orden nueva y "
                                    "aún no termina, y el número de folio no se puede tomar mientras tanto. Lo que "
-                                   "usted escribió sigue en pantalla; guarde de nuevo en unos momentos."),
-                    e.gdsCode(), e.codes(), e.concurrentTransaction());
+                                   "usted escribió sigue en pantalla; guarde de nuevo en unos momentos."));
             }
         }
     }

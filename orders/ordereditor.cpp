@@ -339,15 +339,13 @@ bool TfmOrdenDeServicio::dsOrdenesServiciosBeforePost(DataSet& ds)
     if (ds.state() == DataSet::State::Edit) {
         // What another workstation stored since the order was read is taken
         // first, so that this post does not put back the values it replaced.
-        QStringList changed = ds.mergeStoredByOthers();
+        const QStringList changed = ds.mergeStoredByOthers();
         if (!changed.isEmpty()) {
-            for (QString& c : changed)
-                c = c.toLower().replace(QLatin1Char('_'), QLatin1Char(' '));
             showError(QStringLiteral("Otra estación de trabajo guardó cambios en esta orden mientras usted la "
                                      "editaba (%1). Ahora se muestran sus valores en lo que usted no había "
                                      "modificado; lo que usted escribió se conserva. Revise la orden y guarde de "
                                      "nuevo.")
-                          .arg(changed.join(QStringLiteral(", "))));
+                          .arg(DataSet::columnList(changed)));
             return false;
         }
     }

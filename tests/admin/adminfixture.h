@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "admin/mechanics.h"
 #include "admin/password.h"
 #include "admin/preferences.h"

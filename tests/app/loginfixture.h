@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "app/program.h"
 #include "app/windows.h"
 #include "data/query.h"

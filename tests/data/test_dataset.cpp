@@ -1,5 +1,5 @@
 #include "freshdb.h"
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 
 #include "data/dataset.h"
 #include "data/dberror.h"
@@ -325,27 +325,24 @@ TEST_F(DataSetTest, ALineAnotherWorkstationHoldsIsToldInSpanishAndWhatWasTypedSt
     other.start();
     Query(other, QStringLiteral("UPDATE LINEAS SET IMPORTE = 5 WHERE SERVICIO_ID = 10")).execute();
 
+    // Each refusal keeps the server's codes under the Spanish words.
+    const auto refused = [](const std::function<void()>& act, const QString& words) {
+        try {
+            act();
+            ADD_FAILURE() << "reported as done: " << words.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.text().startsWith(words)) << e.what();
+            EXPECT_TRUE(e.isLockConflict());
+        }
+    };
     lines->setValue(QStringLiteral("NOMBRE"), QStringLiteral("tecleado"));
-    try {
-        lines->post();
-        FAIL() << "a save over a held line was reported as done";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se guardaron los cambios: otra estación de trabajo está "
-                                                       "modificando este registro")))
-            << e.what();
-        EXPECT_TRUE(e.isLockConflict());
-    }
+    refused([&] { lines->post(); },
+            QStringLiteral("No se guardaron los cambios: otra estación de trabajo está modificando este registro"));
     EXPECT_EQ(lines->state(), DataSet::State::Edit);
     EXPECT_EQ(lines->value(QStringLiteral("NOMBRE")).toString(), QStringLiteral("tecleado"));
     lines->cancel();
-    try {
-        lines->remove();
-        FAIL() << "a delete of a held line was reported as done";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("No se borró el registro: otra estación de trabajo lo está "
-                                                       "modificando")))
-            << e.what();
-    }
+    refused([&] { lines->remove(); },
+            QStringLiteral("No se borró el registro: otra estación de trabajo lo está modificando"));
     EXPECT_EQ(lines->rowCount(), 2);
 
     // Once the other workstation is done, the same edit goes through.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/query.h"

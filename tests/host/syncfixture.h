@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "hostfixture.h"
 
 #include "orders/host/generacotizacion.h"

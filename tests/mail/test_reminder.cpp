@@ -1,6 +1,6 @@
 // The reminder e-mail window, used as a person uses it, against a fresh
 // company and a real SMTP server on loopback.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "smtptestserver.h"
 
 #include "data/query.h"

@@ -1,6 +1,6 @@
 // The reminder window when the server goes away before "Enviar": one Spanish
 // message about the lost connection, no mail sent, the window still closes.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "smtptestserver.h"
 
 #include "data/database.h"

@@ -1,6 +1,6 @@
 // The folio counter as two workstations share it: one statement advances and
 // reads it inside the saving transaction.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/query.h"

@@ -1,7 +1,7 @@
 // The server goes away while the order editor is open and the user acts:
 // one Spanish message that says the connection was lost, the window can be
 // left, and once the server is back nothing of the attempt is in the company.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "admin/password.h"
 #include "data/database.h"
 #include "data/dberror.h"

@@ -2,7 +2,7 @@
 // buttons as the advisor does it, with Kordalis's users (the stand-in's
 // procedures) acting on its documents in between. After each step every row
 // the step wrote, in the module's tables and in Kordalis's, is read back.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "workfixture.h"
 
 #include "grid/datagrid.h"

@@ -1,7 +1,7 @@
 // Opening an order with the synchronisations the program installs: what
 // Kordalis changed is stored and shown; a database error is told in one box
 // and the order opens as it is.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "editorfixture.h"
 
 #include "orders/host/generacotizacion.h"

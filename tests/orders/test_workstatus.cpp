@@ -1,6 +1,6 @@
 // The work-status tab: its lines and footers, the review ticks, the mechanic
 // per line, the work-status save and the closing; and the follow-up list.
-#include "sqlcheck.h"
+#include "sqlrecorder.h"
 #include "workfixture.h"
 
 #include "grid/datagrid.h"

@@ -141,7 +141,7 @@ def c_string(text):
 def main():
     output, root = sys.argv[1], sys.argv[2]
     parts = ["// Written by fixedsql.py from the sources; not edited by hand.\n",
-             '#include "sqlcheck.h"\n\nnamespace vx::test {\n']
+             '#include "sqlrecorder.h"\n\nnamespace vx::test {\n']
     for name, program in (("programSqlTexts", True), ("testSqlTexts", False)):
         parts.append("const std::vector<const char*>& %s()\n{\n    static const std::vector<const char*> texts{\n" % name)
         for t in collect(root, program):

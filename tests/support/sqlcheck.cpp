@@ -1,17 +1,13 @@
 #include "sqlcheck.h"
 
-#include "data/sqlobserver.h"
-
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
-#include <mutex>
+#include <memory>
 
 namespace vx::test {
 
 namespace {
-
-thread_local int ownSqlDepth = 0;
 
 const QSet<QString>& fixedTexts()
 {
@@ -27,43 +23,22 @@ const QSet<QString>& fixedTexts()
 
 class FixedSqlCheck : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            sent_.clear();
-        }
-        id_ = vx::data::addSqlObserver([this](const QString& sql) {
-            if (ownSqlDepth > 0)
-                return;
-            std::lock_guard<std::mutex> lock(mutex_);
-            sent_ << sql;
-        });
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { recorder_ = std::make_unique<SqlRecorder>(); }
 
     // Runs before the result printer, so a finding is part of the test's result.
     void OnTestEnd(const ::testing::TestInfo&) override
     {
-        vx::data::removeSqlObserver(id_);
-        QStringList sent;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            sent = sent_;
-        }
+        const QStringList sent = recorder_->texts();
+        recorder_.reset();
         for (const QString& t : unknownSqlTexts(sent))
             ADD_FAILURE() << "SQL text that is none of the program's fixed texts:\n" << t.toStdString();
     }
 
 private:
-    std::mutex mutex_;
-    QStringList sent_;
-    int id_ = 0;
+    std::unique_ptr<SqlRecorder> recorder_;
 };
 
 } // namespace
-
-OwnSql::OwnSql() { ++ownSqlDepth; }
-OwnSql::~OwnSql() { --ownSqlDepth; }
 
 QStringList unknownSqlTexts(const QStringList& sent)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlrecorder.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -15,17 +17,6 @@ const std::vector<const char*>& testSqlTexts();
 // was put together at run time, where typed text could have become SQL.
 // Savepoint statements are named by the data layer itself and pass.
 QStringList unknownSqlTexts(const QStringList& sent);
-
-// A statement a test puts together itself, to look at what was stored, is
-// not the program's: what is sent on this thread while one lives is not
-// checked.
-class OwnSql {
-public:
-    OwnSql();
-    ~OwnSql();
-    OwnSql(const OwnSql&) = delete;
-    OwnSql& operator=(const OwnSql&) = delete;
-};
 
 // Installs, for every test of the binary, a watch on the data layer that
 // fails the test when it sent an SQL text that is not a fixed one.
