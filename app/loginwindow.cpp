@@ -9,6 +9,7 @@
 #include "data/dberror.h"
 #include "data/session.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/placement.h"
 #include "profiles/connectionprofiles.h"
 #include "profiles/systemstore.h"
 
@@ -280,6 +281,17 @@ bool TfmConfigConexion::Conectar()
         dialogs::error(QStringLiteral("El usuario ó la contraseña no son válidos, verifiquelos."), this);
         return false;
     }
+}
+
+void TfmConfigConexion::loginAgain()
+{
+    closeConnections();
+    EditContrasenia->clear();
+    dialogs::centre(this);
+    show();
+    raise();
+    activateWindow();
+    EditContrasenia->setFocus();
 }
 
 void TfmConfigConexion::btnAceptarClick()

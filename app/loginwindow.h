@@ -48,6 +48,9 @@ public:
     // The connection sequence; true when this run ended with the company
     // connection open.
     bool Conectar();
+    // After a lost connection: the connections are dropped and the login shows
+    // again with the user and profile kept, waiting for the password.
+    void loginAgain();
 
     QString userName() const;
     QString chosenCompany;  // a short name, "_NINGUNA_", or empty before any choice

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -59,6 +60,7 @@ TForm1::TForm1(data::Session& session, QWidget* parent) : QMainWindow(parent), s
     data::connectionLoss::addObserver(this, [this] {
         statusCompany->setText(QStringLiteral("Se perdió la conexión con el servidor."));
         statusBar()->setToolTip(data::connectionLoss::serverText());
+        btnVolverAEntrar->setVisible(bool(links_.loginAgain));
     });
 }
 
@@ -144,6 +146,12 @@ void TForm1::buildUi()
     statusUser->setFixedWidth(50);
     statusBar()->addWidget(statusCompany);
     statusBar()->addWidget(statusUser);
+    btnVolverAEntrar = new QPushButton(QStringLiteral("Volver a entrar"), this);
+    btnVolverAEntrar->setObjectName(QStringLiteral("btnVolverAEntrar"));
+    btnVolverAEntrar->setToolTip(QStringLiteral("Vuelve a la ventana de acceso para conectarse otra vez al servidor."));
+    btnVolverAEntrar->hide();
+    connect(btnVolverAEntrar, &QPushButton::clicked, this, &TForm1::VolverAEntrarClick);
+    statusBar()->addWidget(btnVolverAEntrar);
 
     filterDialog = new filter::FilterDialog(this);
     filterDialog->setFields(filterFields());
@@ -158,6 +166,7 @@ void TForm1::setConnectionStatus(const QString& company, const QString& user, co
 
 void TForm1::showMain()
 {
+    btnVolverAEntrar->hide();
     showMaximized();
     if (checkVersion())
         openList();
@@ -281,6 +290,16 @@ void TForm1::SalirDelProgramaClick()
 {
     if (dialogs::confirm(QStringLiteral("¿Desea salir completamente de la aplicación?"), this) == dialogs::Answer::Yes)
         close();
+}
+
+void TForm1::VolverAEntrarClick()
+{
+    if (!links_.loginAgain)
+        return;
+    // The list's rows belong to the lost connection; the login opens a new one.
+    dsOSPrincipal.close();
+    hide();
+    links_.loginAgain();
 }
 
 void TForm1::showModal(QDialog* dialog)

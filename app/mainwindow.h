@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace vx::data {
@@ -38,6 +39,8 @@ struct MainWindowLinks {
     QDialog* about = nullptr;
     // The login window's user name (the SYSDBA rule of the preferences menu).
     std::function<QString()> userName;
+    // Back to the login after a lost connection, without ending the program.
+    std::function<void()> loginAgain;
 };
 
 // TForm1: the company's service orders, with filter and sort, and the menus
@@ -65,6 +68,9 @@ public:
     void SalirDelProgramaClick();
     void titleClick(const QString& field);
     void PreferenciasClick();
+    // Offered once the connection to the server is lost: leaves the list and
+    // shows the login again.
+    void VolverAEntrarClick();
 
     vx::data::DataSet dsOSPrincipal{QStringLiteral("dsOSPrincipal")};
     bool sortAscending = false;  // one flag for every column, inverted by each title click
@@ -74,6 +80,7 @@ public:
     vx::filter::FilterDialog* filterDialog = nullptr;
     QLabel* statusCompany = nullptr;
     QLabel* statusUser = nullptr;
+    QPushButton* btnVolverAEntrar = nullptr;
     QAction* actNuevoRegistro = nullptr;
     QAction* actAbrirRegistro = nullptr;
     QAction* actFiltro = nullptr;

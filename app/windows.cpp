@@ -29,6 +29,7 @@ Windows::Windows(data::Session& session, profiles::ConnectionProfiles& profiles,
     links.reminder = &fmEnvioEmail;
     links.about = &Form2;
     links.userName = [this] { return fmConfigConexion.userName(); };
+    links.loginAgain = [this] { fmConfigConexion.loginAgain(); };
     Form1.setLinks(links);
     fmOrdenDeServicio.setOrderSynchronisation(&ordersSync);
     // "Imprimir forma" of the editor prints through the reports center's engine.

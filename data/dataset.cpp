@@ -647,13 +647,29 @@ void DataSet::runRefresh(Query& q, std::vector<QVariant>& values)
     fillParams(q, values, values);
     q.execute();
     if (q.next()) {
+        // A select list may name a column twice (OS.* and D.* both hold
+        // CLIENTE_ID): the k-th of a name goes to the k-th of that name here,
+        // so that an empty joined copy never overwrites the row's own value.
+        QHash<QString, int> seen;
         for (int i = 0; i < q.columnCount(); ++i) {
-            const int col = columnIndex(q.column(i).name);
+            const QString key = q.column(i).name.toUpper();
+            const int col = nthColumn(key, seen[key]++);
             if (col >= 0)
                 values[size_t(col)] = q.value(i);
         }
     }
     q.close();
+}
+
+int DataSet::nthColumn(const QString& key, int nth) const
+{
+    const int first = columnIndex_.value(key, -1);
+    if (first < 0 || nth == 0)
+        return first;
+    for (size_t c = size_t(first) + 1; c < columns_.size(); ++c)
+        if (columns_[c].name.toUpper() == key && --nth == 0)
+            return int(c);
+    return -1;
 }
 
 QStringList DataSet::mergeStored()

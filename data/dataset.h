@@ -181,6 +181,8 @@ private:
     Query& writeQuery(bool inserting);  // the insert or update, made once
     void runRefresh(std::vector<QVariant>& values);
     void runRefresh(Query& q, std::vector<QVariant>& values);
+    // The index of the nth column (from 0) of a name given in upper case; -1 when there are fewer.
+    int nthColumn(const QString& key, int nth) const;
     std::vector<QVariant> committedRow();
     void masterScrolled();
     void applyFilter();

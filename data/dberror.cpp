@@ -63,8 +63,8 @@ bool DbError::isUpdateConflict() const
 QString connectionLostText(const QString& serverText)
 {
     return kLostLead
-        + QStringLiteral(" Lo que no se haya guardado no puede guardarse ahora: salga de las ventanas abiertas y "
-                         "vuelva a entrar al programa cuando el servidor esté disponible.\n\n")
+        + QStringLiteral(" Lo que no se haya guardado no puede guardarse ahora: salga de las ventanas abiertas y, "
+                         "cuando el servidor esté disponible, pulse «Volver a entrar» en la ventana principal.\n\n")
         + serverText;
 }
 

@@ -413,6 +413,34 @@ INSTANTIATE_TEST_SUITE_P(
                         nullptr, "", "tecleado|0.00|S"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The order's statement joins its customer's address, so the key's name
+// comes twice, and the joined copy is empty for a customer without one: the
+// row keeps its own value after each save, and the guard sees no change by
+// others in it.
+TEST_F(DataSetTest, AColumnNamedTwiceKeepsTheRowsOwnValueThroughEverySave)
+{
+    const QString select = QStringLiteral("SELECT O.*, L.* FROM ORDENES O LEFT JOIN LINEAS L ON "
+                                          "(L.ORDEN_ID = O.ORDEN_ID AND L.GEN_COT = 'S') WHERE O.ORDEN_ID = :ORDEN_ID");
+    for (const int id : {3, 1}) {  // without and with a joined row
+        DataSet ds(QStringLiteral("dsOrden"));
+        ds.setTransaction(tr.get());
+        ds.setSelectSql(select);
+        ds.setRefreshSql(select);
+        ds.setUpdateSql(QStringLiteral("UPDATE ORDENES SET CLIENTE = :CLIENTE WHERE ORDEN_ID = :OLD_ORDEN_ID"));
+        ds.setGuardStoredChanges(true);
+        ds.setParam(QStringLiteral("ORDEN_ID"), id);
+        ds.open();
+        for (const char* name : {"Beto", "Roberto"}) {
+            ds.setValue(QStringLiteral("CLIENTE"), QString::fromUtf8(name));
+            ASSERT_TRUE(ds.post()) << id << " " << name;
+            EXPECT_EQ(ds.value(QStringLiteral("ORDEN_ID")).toInt(), id) << name;
+        }
+        vx::test::OwnSql own;
+        EXPECT_EQ(selectValue(*tr, QStringLiteral("SELECT CLIENTE FROM ORDENES WHERE ORDEN_ID = %1").arg(id)).toString(),
+                  QStringLiteral("Roberto"));
+    }
+}
+
 TEST_F(DataSetTest, ANewRowWhoseReReadFailsIsNotStoredTwice)
 {
     // The re-read divides by IMPORTE - 13: it fails for 13 only.

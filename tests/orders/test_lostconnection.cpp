@@ -199,7 +199,7 @@ TEST_P(EditorOnOwnServer, TellsOnceLetsTheUserLeaveAndWritesNothing)
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString told = messages.last().text;
     EXPECT_TRUE(told.startsWith(QStringLiteral("Se perdió la conexión con el servidor de datos."))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("vuelva a entrar"))) << "says what to do next: " << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("«Volver a entrar»"))) << "says what to do next: " << told.toStdString();
 
     // Leaving the window asks nothing more of the server and works.
     window().close();

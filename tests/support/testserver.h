@@ -61,6 +61,7 @@ public:
     OwnServer& operator=(const OwnServer&) = delete;
 
     QString companyDbString() const;
+    QString port() const { return port_; }
     void stop();
     // Starts it again on the same port and folder, to read what a stopped
     // server kept.
