@@ -344,7 +344,9 @@ public:
                                              "WHERE ORDEN_SERVICIO_ID = :ORDEN_SERVICIO_ID"));
         q.setParam(QStringLiteral("ORDEN_SERVICIO_ID"), orderId);
         q.execute();
-        return {true, false};
+        SyncResult changed;
+        changed.changed = true;
+        return changed;
     }
 };
 

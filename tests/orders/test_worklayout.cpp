@@ -80,9 +80,10 @@ TEST_P(WorkTabsLayout, EveryControlShowsWholeWithoutScrolling)
     if (c.tab == 2) {
         vx::grid::DataGrid* g = followUp().dbgSeguimiento;
         GridProbe probe(*g);
-        for (const QString& f : {"FOLIO_PEDIDO", "FOLIO_OC", "FECHA", "ESTATUS"})
-            EXPECT_LE(g->view()->fontMetrics().horizontalAdvance(probe.text(0, f)) + 8, g->columnWidth(f))
-                << f.toStdString();
+        for (const char* name : {"FOLIO_PEDIDO", "FOLIO_OC", "FECHA", "ESTATUS"}) {
+            const QString f = QString::fromLatin1(name);
+            EXPECT_LE(g->view()->fontMetrics().horizontalAdvance(probe.text(0, f)) + 8, g->columnWidth(f)) << name;
+        }
     }
     const QString dir = qEnvironmentVariable("VEXARO_SCREENSHOT_DIR");
     if (!dir.isEmpty())
