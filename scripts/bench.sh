@@ -2,7 +2,8 @@
 # Builds and runs the benchmark program against a private Firebird server.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VEXARO_BUILD_DIR:-$repo/build}
+# Absolute: the tests and the server run from other folders.
+build=$(realpath -m "${VEXARO_BUILD_DIR:-$repo/build}")
 root=$build/fbroot-bench
 "$repo/scripts/setup-deps.sh"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

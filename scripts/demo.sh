@@ -5,7 +5,8 @@
 # twice. VEXARO_DEMO_NO_LAUNCH=1 prepares everything and stops before launching.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VEXARO_BUILD_DIR:-$repo/build}
+# Absolute: the tests and the server run from other folders.
+build=$(realpath -m "${VEXARO_BUILD_DIR:-$repo/build}")
 root=$build/fbroot-demo
 password=${VEXARO_FB_PASSWORD:-masterkey}
 

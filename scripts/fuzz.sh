@@ -10,7 +10,7 @@
 #   scripts/fuzz.sh [target...]
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VEXARO_FUZZ_DIR:-$repo/build-fuzz}
+build=$(realpath -m "${VEXARO_FUZZ_DIR:-$repo/build-fuzz}")
 seconds=${VEXARO_FUZZ_TIME:-25}
 seed=${VEXARO_FUZZ_SEED:-1}
 cxx=${VEXARO_FUZZ_CXX:-clang++-14}

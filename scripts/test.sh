@@ -3,7 +3,8 @@
 # stand-in host databases) and runs the whole test suite. Safe to run twice.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VEXARO_BUILD_DIR:-$repo/build}
+# Absolute: the tests and the server run from other folders.
+build=$(realpath -m "${VEXARO_BUILD_DIR:-$repo/build}")
 # Extra options for a build folder configured here, e.g. -DVEXARO_SANITIZE=ON.
 read -r -a cmake_args <<<"${VEXARO_CMAKE_ARGS:-}"
 root=$build/fbroot-test
