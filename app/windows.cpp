@@ -1,9 +1,7 @@
 #include "windows.h"
 
+#include "dialogs/placement.h"
 #include "reports/orderforms.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace vx::app {
 
@@ -44,12 +42,7 @@ Windows::Windows(data::Session& session, profiles::ConnectionProfiles& profiles,
 void Windows::start()
 {
     fmConfigConexion.FormCreate();
-    fmConfigConexion.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = fmConfigConexion.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        fmConfigConexion.move(frame.topLeft());
-    }
+    dialogs::centre(&fmConfigConexion);
     fmConfigConexion.show();
 }
 

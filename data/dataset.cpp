@@ -779,11 +779,13 @@ bool DataSet::post()
     if (!inserting && guardStored_) {
         const QStringList changed = mergeStoredByOthers();
         if (!changed.isEmpty()) {
-            throw DbError(QStringLiteral("No se guardaron los cambios: otra estación de trabajo guardó cambios en "
-                                         "este registro mientras usted lo editaba (%1). Ahora se muestran sus "
-                                         "valores en lo que usted no había modificado; lo que usted escribió se "
-                                         "conserva. Revise y guarde de nuevo.")
-                              .arg(columnList(changed)));
+            const QString refusal = !guardRefusal_.isEmpty()
+                ? guardRefusal_
+                : QStringLiteral("No se guardaron los cambios: otra estación de trabajo guardó cambios en este "
+                                 "registro mientras usted lo editaba (%1). Ahora se muestran sus valores en lo que "
+                                 "usted no había modificado; lo que usted escribió se conserva. Revise y guarde de "
+                                 "nuevo.");
+            throw DbError(refusal.arg(columnList(changed)));
         }
     }
     Query& q = writeQuery(inserting);

@@ -123,26 +123,17 @@ public:
     // leaving the row in editing with what was typed.
     bool post();
     void cancel();
-    // For a row in editing: reads it again as stored now. Columns not typed
-    // in take the stored value, typed ones keep what was typed, and the
-    // values it was read with become the stored ones. Returns the columns
-    // changed in the database since the row was read (by another
-    // workstation, once its transaction committed).
-    QStringList mergeStored();
-    // mergeStored(), telling only what other workstations stored: the
-    // columns the update statement writes (the ones a save would put back)
-    // that differ from what was read, when the row as this transaction sees
-    // it is the committed one. A difference made by this transaction itself
-    // (another data set or statement on the same row) is merged silently.
-    QStringList mergeStoredByOthers();
-    // Column names as a message lists them: "placas, tiempo estimado".
-    static QString columnList(const QStringList& columns);
     // When on, saving an edited row first reads it again: if another
     // workstation stored other values in columns the save writes, the save
     // is refused with a Spanish message naming them, and the row in editing
-    // shows the stored values where nothing was typed. Needs the refresh
-    // statement.
-    void setGuardStoredChanges(bool on) { guardStored_ = on; }
+    // shows the stored values where nothing was typed. `refusal` words that
+    // message, %1 standing for the columns; empty, the data set's own words.
+    // Needs the refresh statement.
+    void setGuardStoredChanges(bool on, const QString& refusal = {})
+    {
+        guardStored_ = on;
+        guardRefusal_ = refusal;
+    }
     bool remove();  // false when beforeDelete refused
 
     bool locate(const QString& column, const QVariant& value);
@@ -179,6 +170,19 @@ private:
     // becomes a Spanish message.
     void executeWrite(Query& q, bool deleting);
     Query& writeQuery(bool inserting);  // the insert or update, made once
+    // For a row in editing: reads it again as stored now. Columns not typed
+    // in take the stored value, typed ones keep what was typed, and the
+    // values it was read with become the stored ones. Returns the columns
+    // changed in the database since the row was read.
+    QStringList mergeStored();
+    // mergeStored(), telling only what other workstations stored: the
+    // columns the update statement writes (the ones a save would put back)
+    // that differ from what was read, when the row as this transaction sees
+    // it is the committed one. A difference made by this transaction itself
+    // (another data set or statement on the same row) is merged silently.
+    QStringList mergeStoredByOthers();
+    // Column names as a message lists them: "placas, tiempo estimado".
+    static QString columnList(const QStringList& columns);
     void runRefresh(std::vector<QVariant>& values);
     void runRefresh(Query& q, std::vector<QVariant>& values);
     // The index of the nth column (from 0) of a name given in upper case; -1 when there are fewer.
@@ -217,6 +221,7 @@ private:
     int fetchBlock_ = 0;
     bool more_ = false;  // the select's cursor has rows not fetched yet
     bool guardStored_ = false;
+    QString guardRefusal_;
     std::vector<DataSet*> details_;
 };
 

@@ -22,6 +22,15 @@ using data::DataSet;
 
 namespace {
 
+// A field to be corrected may sit on a tab page not shown: every page that
+// holds it (a page's parent is its tab widget's stack) comes forward.
+void showPagesHolding(QWidget* field)
+{
+    for (QWidget* w = field; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+}
+
 bool isClearKey(const QKeyEvent* k)
 {
     const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -252,11 +261,7 @@ bool FieldBinder::commit()
         } catch (const data::DbError& e) {
             writing_ = false;
             dialogs::error(e.text(), parent_);
-            // The field may sit on a page not shown: show it to be corrected.
-            for (QWidget* page = b.widget; page; page = page->parentWidget())
-                if (QWidget* stack = page->parentWidget())
-                    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
-                        tabs->setCurrentWidget(page);
+            showPagesHolding(b.widget);
             b.widget->setFocus();
             return false;
         }

@@ -66,6 +66,12 @@ TfmOrdenDeServicio::TfmOrdenDeServicio(data::Session& session, QWidget* parent)
     dsOrdenesServicios.setTransaction(&trWriteOrden);
     configureOrderRecord(dsOrdenesServicios);
     dsOrdenesServicios.beforePost = [this](DataSet& ds) { return dsOrdenesServiciosBeforePost(ds); };
+    // What another workstation stored since the order was read is taken
+    // before a save, so that it does not put back the values it replaced.
+    dsOrdenesServicios.setGuardStoredChanges(
+        true, QStringLiteral("Otra estación de trabajo guardó cambios en esta orden mientras usted la editaba (%1). "
+                             "Ahora se muestran sus valores en lo que usted no había modificado; lo que usted "
+                             "escribió se conserva. Revise la orden y guarde de nuevo."));
     dsPedido.setTransaction(&trWriteOrden);
     dsPedido.setSelectSql(sql::salesOrder());
     binder_ = new grid::FieldBinder(dsOrdenesServicios, this);
@@ -336,19 +342,6 @@ bool TfmOrdenDeServicio::editorReread()
 
 bool TfmOrdenDeServicio::dsOrdenesServiciosBeforePost(DataSet& ds)
 {
-    if (ds.state() == DataSet::State::Edit) {
-        // What another workstation stored since the order was read is taken
-        // first, so that this post does not put back the values it replaced.
-        const QStringList changed = ds.mergeStoredByOthers();
-        if (!changed.isEmpty()) {
-            showError(QStringLiteral("Otra estación de trabajo guardó cambios en esta orden mientras usted la "
-                                     "editaba (%1). Ahora se muestran sus valores en lo que usted no había "
-                                     "modificado; lo que usted escribió se conserva. Revise la orden y guarde de "
-                                     "nuevo.")
-                          .arg(DataSet::columnList(changed)));
-            return false;
-        }
-    }
     for (OrderTab* t : tabs_)
         if (!t->beforeOrderPost(ds))
             return false;
